@@ -1,0 +1,81 @@
+/*
+ * colorphrase: a colour-adjustment filter for printer drivers.
+ *
+ * One call runs a number of 8-bit RGB pixels through a fixed chain: an optional mimic
+ * transform, optional tone settings, and optional rules read from a plain-English phrase
+ * text, followed by a fold-back into the printable range. Nothing is kept between calls,
+ * nothing is reported: a missing optional input simply leaves its stage out.
+ *
+ * Pixel addressing
+ * ----------------
+ * Pixels are reached through two arrays of byte pointers, one pointer per sample. A pixel
+ * occupies three consecutive pointer slots (red, green, blue) in both arrays; source and
+ * destination use the same slot numbers. Pixel k starts at slot
+ *
+ *     k * pixel_step + (k / row_length) * row_skip      (row_length > 0)
+ *     k * pixel_step                                   (row_length == 0)
+ *
+ * Steps count pointer slots, not bytes. Pointers may go anywhere: three planes, one
+ * interleaved buffer, or the same sample more than once. A destination pointer may equal
+ * the source pointer of the same slot (in-place processing). With pixel_count 0 no sample
+ * is read or written.
+ *
+ * Example: an interleaved RGB buffer of w x h pixels, processed in place.
+ *
+ *     unsigned char *slots[3 * W * H];
+ *     for (size_t i = 0; i < 3 * W * H; ++i) slots[i] = buffer + i;
+ *     const char *text = "Make dark reds a lot more vivid.";
+ *     process_mimic_data(slots, slots, 3, W * H, 0, 0, NULL, NULL, &text);
+ *     // text is now NULL: the whole phrase was understood. Otherwise it points to the
+ *     // first word that was not.
+ *
+ * Samples become v / 255 in [0, 1]; results go back as the nearest byte, halves up, and
+ * channels outside [0, 1] saturate to 0 or 255.
+ */
+#ifndef COLORPHRASE_COLORPHRASE_H
+#define COLORPHRASE_COLORPHRASE_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#if defined(COLORPHRASE_BUILDING)
+#define COLORPHRASE_EXPORT __declspec(dllexport)
+#else
+#define COLORPHRASE_EXPORT __declspec(dllimport)
+#endif
+#else
+#define COLORPHRASE_EXPORT __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * Runs pixel_count pixels through the chain and writes the results.
+ *
+ * mimic:         19 floats (curve strength, then the images of red, green, blue, cyan,
+ *                magenta and yellow, three floats each), or NULL.
+ * tone_settings: 6 floats in the order lightness, contrast, chroma, red curve, green curve,
+ *                blue curve, or NULL.
+ * phrase_text:   address of the host's text pointer, or NULL. The text is a zero-terminated
+ *                string of sentences. The pointer is written back after every sentence:
+ *                NULL when the whole text was read, otherwise where reading stopped.
+ */
+COLORPHRASE_EXPORT void process_mimic_data(unsigned char** source, unsigned char** destination,
+                                           int32_t pixel_step, uint32_t pixel_count,
+                                           uint32_t row_length, int32_t row_skip,
+                                           const float* mimic, const float* tone_settings,
+                                           const char** phrase_text);
+
+/* Returns value * value, the low 32 bits of the product. */
+COLORPHRASE_EXPORT int32_t test_method(int32_t value);
+
+/* Stores 100 at *out. */
+COLORPHRASE_EXPORT void test_method2(int32_t* out);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
