@@ -1,0 +1,45 @@
+#include "phrase/match_phrase_word.h"
+
+#include "phrase/phrase_lists.h"
+
+namespace colorphrase {
+
+namespace {
+
+constexpr bool is_word_delimiter(char c) {
+  return c == ' ' || c == '.' || c == ':' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The text after `phrase` when the text at `at` begins with it, else nullptr.
+const char* skip_phrase(const char* at, const char* phrase) {
+  for (; *phrase != 0; ++phrase, ++at) {
+    if (*at != *phrase) return nullptr;  // also stops at the text's terminating zero
+  }
+  return at;
+}
+
+}  // namespace
+
+canonical_word match_phrase_word(int32_t category, const char* text, const char** end) noexcept {
+  if (text == nullptr || category < category_qualifier || category > category_verb) {
+    return canonical_word::none;
+  }
+  // Control bytes and every byte with the high bit set count as blank; 127 does not.
+  while (*text != 0 && static_cast<signed char>(*text) <= 32) ++text;
+
+  for (const phrase_entry& entry : phrases_of(static_cast<word_category>(category))) {
+    const char* next = skip_phrase(text, entry.phrase);
+    if (next == nullptr) continue;
+    if (*next == 0) {
+      if (end != nullptr) *end = next;
+      return entry.word;
+    }
+    if (is_word_delimiter(*next)) {
+      if (end != nullptr) *end = next + 1;
+      return entry.word;
+    }
+  }
+  return canonical_word::none;
+}
+
+}  // namespace colorphrase
