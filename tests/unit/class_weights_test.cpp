@@ -1,0 +1,162 @@
+#include "colour/class_weights.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <iomanip>
+#include <iterator>
+#include <limits>
+
+namespace colorphrase {
+namespace {
+
+struct named_class {
+  const char* name;
+  class_weight_fn fn;
+};
+
+constexpr named_class all_classes[] = {
+#define COLORPHRASE_NAMED_CLASS(id, fn) {#id, fn},
+    COLORPHRASE_COLOR_CLASSES(COLORPHRASE_NAMED_CLASS)
+#undef COLORPHRASE_NAMED_CLASS
+};
+static_assert(std::size(all_classes) == 18);
+
+float weigh(class_weight_fn fn, float r, float g, float b, float prior = 1.0f) {
+  const color_rule rule;
+  float weight = prior;
+  fn(r, g, b, weight, rule);
+  return weight;
+}
+
+struct weight_case {
+  const char* name;
+  class_weight_fn fn;
+  float r, g, b;
+  float expected;
+  const char* why;
+};
+
+void expect_cases(const weight_case* begin, const weight_case* end) {
+  for (const weight_case* c = begin; c != end; ++c) {
+    const float actual = weigh(c->fn, c->r, c->g, c->b);
+    EXPECT_EQ(actual, c->expected)
+        << std::setprecision(9) << c->name << " (" << c->r << ", " << c->g << ", " << c->b
+        << "): " << c->why << "; got " << actual << ", want " << c->expected;
+  }
+}
+
+TEST(ClassWeights, DocumentedWeights) {
+  // Expected values are the exact single-precision results; the three inexact ones differ in
+  // their last bits if the forms are evaluated in single precision.
+  static const weight_case cases[] = {
+      {"colors", weigh_colors, 0.25f, 0.5f, 0.75f, 1.0f, "every colour"},
+      {"colors", weigh_colors, -3.0f, 7.0f, 1.5f, 1.0f, "also outside the cube"},
+      {"red", weigh_red_colors, 1, 0, 0, 1.0f, "pure red"},
+      {"red", weigh_red_colors, 0, 1, 0, 0.0f, "pure green"},
+      {"white", weigh_white_colors, 1, 1, 1, 1.0f, ""},
+      {"white", weigh_white_colors, 0.75f, 1, 1, 0.25f, "red a quarter up the ramp"},
+      {"white", weigh_white_colors, 0.5f, 0.5f, 0.5f, 0.0f, "below the ramp"},
+      {"black", weigh_black_colors, 0, 0, 0, 1.0f, ""},
+      {"black", weigh_black_colors, 0.375f, 0.25f, 0.125f, 0.625f, "red form binds"},
+      {"gray", weigh_gray_colors, 0.5f, 0.5f, 0.5f, 1.0f, ""},
+      {"gray", weigh_gray_colors, 0, 0, 0, 0.0f, "sum too low"},
+      {"gray", weigh_gray_colors, 1, 1, 1, 0.0f, "sum too high"},
+      {"blue", weigh_blue_colors, 0.5f, 0.25f, 0.75f, 0.75f, ""},
+      {"magenta", weigh_magenta_colors, 0.5f, 0.25f, 0.75f, 0.25f, "same first form as blue"},
+      {"orange", weigh_orange_colors, 1, 0.5f, 0, 1.0f, ""},
+      {"orange", weigh_orange_colors, 0.75f, 0.5f, 0.375f, 0.625f, ""},
+      {"orange", weigh_orange_colors, 1.25f, 0.5f, -0.25f, 1.0f, "outside the cube"},
+      {"skintone", weigh_skintone_colors, 0.75f, 0.5f, 0.375f, 1.0f, ""},
+      {"sky-blue", weigh_sky_blue_colors, 0, 0, 1, 0.666668f, "fourth form, in double"},
+      {"brown", weigh_brown_colors, 0, 0, 0, 0.43802264f, "first form, in double"},
+      {"red", weigh_red_colors, 0, 0, 0, 0.057181425f, "second form, in double"},
+  };
+  expect_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(ClassWeights, RedGivesEveryNeutralTheSameWeight) {
+  // The second form's channel terms cancel on neutrals, leaving only its offset term.
+  for (int level = 0; level <= 255; ++level) {
+    const float x = static_cast<float>(level * (1.0 / 255.0));
+    EXPECT_EQ(weigh(weigh_red_colors, x, x, x), 0.057181425f)
+        << std::setprecision(9) << "level " << level << " got " << weigh(weigh_red_colors, x, x, x);
+  }
+  for (float x : {-2.0f, -0.5f, 1.5f, 3.0f, 100.0f}) {
+    EXPECT_EQ(weigh(weigh_red_colors, x, x, x), 0.057181425f) << "outside the cube at " << x;
+  }
+}
+
+TEST(ClassWeights, TypicalMembersAndStrangers) {
+  // Guards every class against a sign or coefficient slip: a plain member weighs 1, a colour
+  // from the far side of the cube weighs 0.
+  static const weight_case cases[] = {
+      {"red", weigh_red_colors, 1, 0, 0, 1.0f, "member"},
+      {"red", weigh_red_colors, 0, 1, 1, 0.0f, "cyan"},
+      {"green", weigh_green_colors, 0, 1, 0, 1.0f, "member"},
+      {"green", weigh_green_colors, 1, 0, 1, 0.0f, "magenta"},
+      {"blue", weigh_blue_colors, 0, 0, 1, 1.0f, "member"},
+      {"blue", weigh_blue_colors, 1, 1, 0, 0.0f, "yellow"},
+      {"cyan", weigh_cyan_colors, 0, 1, 1, 1.0f, "member"},
+      {"cyan", weigh_cyan_colors, 1, 0, 0, 0.0f, "red"},
+      {"magenta", weigh_magenta_colors, 1, 0, 1, 1.0f, "member"},
+      {"magenta", weigh_magenta_colors, 0, 1, 0, 0.0f, "green"},
+      {"yellow", weigh_yellow_colors, 1, 1, 0, 1.0f, "member"},
+      {"yellow", weigh_yellow_colors, 0, 0, 1, 0.0f, "blue"},
+      {"white", weigh_white_colors, 0.95f, 0.92f, 1, 1.0f, "member"},
+      {"white", weigh_white_colors, 1, 1, 0, 0.0f, "yellow"},
+      {"black", weigh_black_colors, 0.1f, 0.2f, 0.25f, 1.0f, "member"},
+      {"black", weigh_black_colors, 0, 0, 1, 0.0f, "blue"},
+      {"gray", weigh_gray_colors, 0.4f, 0.42f, 0.44f, 1.0f, "member"},
+      {"gray", weigh_gray_colors, 1, 0, 0, 0.0f, "red"},
+      {"skintone", weigh_skintone_colors, 0.75f, 0.5f, 0.375f, 1.0f, "member"},
+      {"skintone", weigh_skintone_colors, 0, 0, 1, 0.0f, "blue"},
+      {"yellow-green", weigh_yellow_green_colors, 0.125f, 1, 0, 1.0f, "member"},
+      {"yellow-green", weigh_yellow_green_colors, 1, 0, 1, 0.0f, "magenta"},
+      {"orange", weigh_orange_colors, 1, 0.5f, 0, 1.0f, "member"},
+      {"orange", weigh_orange_colors, 0, 0.5f, 1, 0.0f, "azure"},
+      {"purple", weigh_purple_colors, 0.5f, 0, 1, 1.0f, "member"},
+      {"purple", weigh_purple_colors, 0, 1, 0, 0.0f, "green"},
+      {"pink", weigh_pink_colors, 1, 0.5f, 0.75f, 1.0f, "member"},
+      {"pink", weigh_pink_colors, 0, 1, 0, 0.0f, "green"},
+      {"brown", weigh_brown_colors, 0.5f, 0.25f, 0, 1.0f, "member"},
+      {"brown", weigh_brown_colors, 0, 0, 1, 0.0f, "blue"},
+      {"sky-blue", weigh_sky_blue_colors, 0.4f, 0.6f, 1, 1.0f, "member"},
+      {"sky-blue", weigh_sky_blue_colors, 1, 0.5f, 0, 0.0f, "orange"},
+      {"foliage-green", weigh_foliage_green_colors, 0.2f, 0.5f, 0.1f, 1.0f, "member"},
+      {"foliage-green", weigh_foliage_green_colors, 1, 0, 1, 0.0f, "magenta"},
+  };
+  expect_cases(std::begin(cases), std::end(cases));
+}
+
+// Every class on a grid that reaches well outside the unit cube: the weight is a number in
+// [0, 1] and does not depend on what the weight held before the call.
+TEST(ClassWeights, SweepStaysInUnitRangeAndIgnoresPriorWeight) {
+  static const float levels[] = {-1e30f, -100.0f, -1.5f, -0.25f, -0.0f, 0.0f,   0.05f,
+                                 0.125f, 0.3f,    0.45f, 0.5f,   0.55f, 0.7f,   0.8f,
+                                 0.9f,   1.0f,    1.25f, 2.0f,   3.0f,  100.0f, 1e30f};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const named_class& c : all_classes) {
+    int failures = 0;
+    for (float r : levels) {
+      for (float g : levels) {
+        for (float b : levels) {
+          const float w = weigh(c.fn, r, g, b, 1.0f);
+          const bool in_range = w >= 0.0f && w <= 1.0f;  // false for NaN
+          const bool same_from_nan =
+              std::bit_cast<uint32_t>(weigh(c.fn, r, g, b, nan)) == std::bit_cast<uint32_t>(w);
+          const bool same_from_zero = weigh(c.fn, r, g, b, 0.0f) == w;
+          if (!(in_range && same_from_nan && same_from_zero) && ++failures <= 5) {
+            ADD_FAILURE() << c.name << " (" << r << ", " << g << ", " << b << ") gave " << w
+                          << (in_range ? "" : " out of [0, 1]")
+                          << (same_from_nan && same_from_zero ? "" : ", depends on prior weight");
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace colorphrase

@@ -1,0 +1,201 @@
+#include "colour/qualifier_weights.h"
+
+#include <gtest/gtest.h>
+
+#include <iomanip>
+#include <iterator>
+
+namespace colorphrase {
+namespace {
+
+// Rules with only the ramp fields set, as the builder would leave them.
+color_rule sum_ramps(float t1, float k1, float t2 = 0.0f, float k2 = 0.0f) {
+  color_rule rule;
+  rule.sum_threshold1 = t1;
+  rule.sum_slope1 = k1;
+  rule.sum_threshold2 = t2;
+  rule.sum_slope2 = k2;
+  return rule;
+}
+
+color_rule chroma_ramps(float t1, float k1, float t2 = 0.0f, float k2 = 0.0f) {
+  color_rule rule;
+  rule.chroma_threshold1 = t1;
+  rule.chroma_slope1 = k1;
+  rule.chroma_threshold2 = t2;
+  rule.chroma_slope2 = k2;
+  return rule;
+}
+
+color_rule sum_and_chroma(float ts, float ks, float tc, float kc) {
+  color_rule rule = sum_ramps(ts, ks);
+  rule.chroma_threshold1 = tc;
+  rule.chroma_slope1 = kc;
+  return rule;
+}
+
+struct qualifier_case {
+  const char* name;
+  qualifier_weight_fn fn;
+  color_rule rule;
+  float r, g, b;
+  float weight_in;
+  float expected;
+  const char* why;
+};
+
+void expect_cases(const qualifier_case* begin, const qualifier_case* end) {
+  for (const qualifier_case* c = begin; c != end; ++c) {
+    float weight = c->weight_in;
+    c->fn(c->r, c->g, c->b, weight, c->rule);
+    EXPECT_EQ(weight, c->expected) << std::setprecision(9) << c->name << " (" << c->r << ", "
+                                   << c->g << ", " << c->b << ") from " << c->weight_in << ": "
+                                   << c->why << "; got " << weight << ", want " << c->expected;
+  }
+}
+
+const color_rule no_rule;
+
+TEST(QualifierWeights, SumRamps) {
+  const color_rule rising = sum_ramps(1.25f, 2.0f);
+  const color_rule falling = sum_ramps(1.25f, -2.0f);
+  // Falling ramp from sum 2.5 down, rising ramp from sum 0.5 up: they overlap on 0.5..2.5.
+  const color_rule band = sum_ramps(2.5f, -1.0f, 0.5f, 1.0f);
+  const color_rule no_overlap = sum_ramps(1.0f, -2.0f, 2.0f, 2.0f);
+  const qualifier_case cases[] = {
+      {"lightness", qualify_lightness, rising, 0.75f, 0.5f, 0.25f, 1.0f, 0.5f, "sum 1.5"},
+      {"lightness", qualify_lightness, rising, 0.75f, 0.5f, 0.25f, 0.25f, 0.25f,
+       "ramp above the weight"},
+      {"lightness", qualify_lightness, rising, 0.5f, 0.25f, 0.25f, 1.0f, 0.0f,
+       "ramp -0.5 floors at 0"},
+      {"lightness", qualify_lightness, rising, 0.5f, 0.5f, 0.25f, 1.0f, 0.0f, "at the threshold"},
+      {"lightness", qualify_lightness, rising, 1, 1, 1, 0.8f, 0.8f, "ramp 3.5 changes nothing"},
+      {"lightness", qualify_lightness, falling, 0.25f, 0.5f, 0.25f, 1.0f, 0.5f, "dark side"},
+      {"lightness", qualify_lightness, falling, 1, 1, 1, 1.0f, 0.0f, "far light side"},
+      {"lightness", qualify_lightness, rising, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, "0 stays 0"},
+      // Rounded step by step: subtracting the threshold from the sum, or scaling the sum once,
+      // gives other last bits.
+      {"lightness", qualify_lightness, sum_ramps(0.9f, 1.6666666f), 0.05f, 0.35f, 0.65f, 1.0f,
+       0.24999994f, "term order"},
+      {"lightness", qualify_lightness, sum_ramps(3.0f, 1.0f), 1.25f, 1.0f, 1.0f, 1.0f, 0.25f,
+       "sum 3.25 from outside the cube"},
+      {"lightness", qualify_lightness, sum_ramps(0.0f, -1.0f), -0.5f, 0.25f, 0.0f, 1.0f, 0.25f,
+       "negative sum from outside the cube"},
+      {"band", qualify_lightness_band, band, 0.75f, 0.75f, 0.75f, 1.0f, 0.25f,
+       "falling ramp binds"},
+      {"band", qualify_lightness_band, band, 0.25f, 0.25f, 0.25f, 1.0f, 0.25f, "rising ramp binds"},
+      {"band", qualify_lightness_band, band, 0.5f, 0.5f, 0.5f, 0.75f, 0.75f, "both above"},
+      {"band", qualify_lightness_band, band, 1, 1, 1, 1.0f, 0.0f, "beyond the falling end"},
+      {"band", qualify_lightness_band, band, 0, 0, 0, 1.0f, 0.0f, "below the rising start"},
+      {"band", qualify_lightness_band, band, 1, 0.5f, 0, 0.0f, 0.0f, "0 stays 0"},
+      {"band", qualify_lightness_band, no_overlap, 0.5f, 0.5f, 0.5f, 1.0f, 0.0f,
+       "sum between the ramps"},
+  };
+  expect_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(QualifierWeights, ChromaRamps) {
+  const color_rule vivid = chroma_ramps(0.25f, 2.0f);
+  const color_rule band = chroma_ramps(0.75f, -4.0f, 0.25f, 4.0f);
+  const qualifier_case cases[] = {
+      {"chroma", qualify_chroma, vivid, 0.75f, 0.5f, 0.25f, 1.0f, 0.5f, "chroma 0.5"},
+      {"chroma", qualify_chroma, vivid, 0.5f, 0.5f, 0.5f, 1.0f, 0.0f, "grey: ramp -t*k"},
+      {"chroma", qualify_chroma, vivid, 0.5f, 0.25f, 0.5f, 1.0f, 0.0f, "at the threshold"},
+      {"chroma", qualify_chroma, vivid, 1, 0, 0, 0.5f, 0.5f, "ramp 1.5 changes nothing"},
+      {"chroma", qualify_chroma, vivid, 0, 0, 1, 0.0f, 0.0f, "0 stays 0"},
+      {"chroma", qualify_chroma, chroma_ramps(1.5f, 2.0f), 1.5f, 0.0f, -0.25f, 1.0f, 0.5f,
+       "chroma 1.75 from outside the cube"},
+      {"band", qualify_chroma_band, band, 0.75f, 0.25f, 0.125f, 1.0f, 0.5f, "falling binds"},
+      {"band", qualify_chroma_band, band, 0.375f, 0.25f, 0.125f, 1.0f, 0.0f, "low chroma"},
+      {"band", qualify_chroma_band, band, 0.5f, 0.25f, 0.125f, 1.0f, 0.5f, "rising binds"},
+      {"band", qualify_chroma_band, band, 1, 0, 0, 1.0f, 0.0f, "beyond the falling end"},
+      {"band", qualify_chroma_band, band, 0.625f, 0.25f, 0.125f, 0.25f, 0.25f, "both above"},
+      {"band", qualify_chroma_band, chroma_ramps(0.25f, -4.0f, 0.75f, 4.0f), 0.75f, 0.25f, 0.25f,
+       1.0f, 0.0f, "no overlap"},
+  };
+  expect_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(QualifierWeights, LightnessThenChroma) {
+  // Sum ramp rising from 1.5 over 1; chroma ramp falling from 0.5 over 0.25.
+  const color_rule pale = sum_and_chroma(1.5f, 1.0f, 0.5f, -4.0f);
+  const qualifier_case cases[] = {
+      {"lightness-chroma", qualify_lightness_chroma, pale, 0.75f, 0.75f, 0.75f, 1.0f, 0.75f,
+       "sum ramp binds"},
+      {"lightness-chroma", qualify_lightness_chroma, pale, 1, 1, 0.625f, 1.0f, 0.5f,
+       "chroma ramp binds"},
+      {"lightness-chroma", qualify_lightness_chroma, pale, 1, 1, 1, 0.875f, 0.875f, "both above"},
+      {"lightness-chroma", qualify_lightness_chroma, pale, 0.25f, 0.25f, 0.25f, 1.0f, 0.0f,
+       "too dark"},
+      {"lightness-chroma", qualify_lightness_chroma, pale, 1, 1, 0, 1.0f, 0.0f, "too chromatic"},
+      {"lightness-chroma", qualify_lightness_chroma, pale, 1, 1, 1, 0.0f, 0.0f, "0 stays 0"},
+  };
+  expect_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(QualifierWeights, AllAndComplement) {
+  const qualifier_case cases[] = {
+      {"all", qualify_all, no_rule, 0.5f, 0.25f, 0.75f, 0.375f, 0.375f, "unchanged"},
+      {"all", qualify_all, no_rule, -2.0f, 5.0f, 0.0f, 0.0f, 0.0f, "0 stays 0"},
+      {"complement", qualify_complement, no_rule, 0.5f, 0.25f, 0.75f, 0.25f, 0.75f, ""},
+      {"complement", qualify_complement, no_rule, 0.5f, 0.25f, 0.75f, 1.0f, 0.0f, ""},
+      {"complement", qualify_complement, no_rule, 0.5f, 0.25f, 0.75f, 0.0f, 1.0f,
+       "only function that raises 0"},
+      {"complement", qualify_complement, no_rule, 0, 0, 0, 0.1f, 0.9f, "inexact difference"},
+  };
+  expect_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(QualifierWeights, ChromaIgnoresChannelOrder) {
+  const color_rule rule = chroma_ramps(0.25f, 2.0f);
+  const float c[3] = {0.875f, 0.5f, 0.375f};  // chroma 0.5, ramp 0.5
+  const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  for (const auto& o : orders) {
+    float weight = 1.0f;
+    qualify_chroma(c[o[0]], c[o[1]], c[o[2]], weight, rule);
+    EXPECT_EQ(weight, 0.5f) << "order " << o[0] << o[1] << o[2];
+  }
+}
+
+// Every lowering function, on colours in and far outside the cube: the weight never rises and
+// never leaves [0, 1].
+TEST(QualifierWeights, SweepNeverRaisesOrLeavesUnitRange) {
+  struct lowering {
+    const char* name;
+    qualifier_weight_fn fn;
+    color_rule rule;
+  };
+  const lowering functions[] = {
+      {"all", qualify_all, no_rule},
+      {"lightness", qualify_lightness, sum_ramps(1.2f, 3.3333333f)},
+      {"lightness falling", qualify_lightness, sum_ramps(1.8f, -3.3333333f)},
+      {"band", qualify_lightness_band, sum_ramps(2.4f, -1.6666666f, 0.3f, 1.6666666f)},
+      {"chroma", qualify_chroma, chroma_ramps(0.45f, 10.0f)},
+      {"lightness-chroma", qualify_lightness_chroma,
+       sum_and_chroma(1.2f, 3.3333333f, 0.5f, -10.0f)},
+      {"chroma band", qualify_chroma_band, chroma_ramps(0.65f, -10.0f, 0.35f, 10.0f)},
+  };
+  static const float levels[] = {-1e30f, -50.0f, -1.0f, -0.1f, 0.0f, 0.2f, 0.4f,
+                                 0.5f,   0.6f,   0.8f,  1.0f,  1.1f, 4.0f, 1e30f};
+  static const float weights[] = {0.0f, 0.25f, 0.5f, 1.0f};
+  for (const lowering& f : functions) {
+    int failures = 0;
+    for (float r : levels) {
+      for (float g : levels) {
+        for (float b : levels) {
+          for (float w0 : weights) {
+            float w = w0;
+            f.fn(r, g, b, w, f.rule);
+            if (!(w >= 0.0f && w <= w0) && ++failures <= 5) {  // also catches NaN
+              ADD_FAILURE() << f.name << " (" << r << ", " << g << ", " << b << ") from " << w0
+                            << " gave " << w;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace colorphrase
