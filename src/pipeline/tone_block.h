@@ -1,0 +1,57 @@
+// The tone block: lightness and contrast curves on the mean, a chroma scale with its own
+// fold-back, then a curve per channel.
+#pragma once
+
+#include "rules/fold_into_gamut.h"
+
+namespace colorphrase {
+
+struct tone_params {
+  float lightness;
+  float chroma;
+  float contrast;
+  float red_curve;
+  float green_curve;
+  float blue_curve;
+};
+
+// The host orders its settings lightness, contrast, chroma, red, green, blue.
+inline tone_params make_tone_params(const float* settings) {
+  return tone_params{settings[0], settings[2], settings[1], settings[3], settings[4], settings[5]};
+}
+
+inline float apply_channel_curve(float c, float strength) { return (c * c - c) * strength + c; }
+
+inline void apply_tone_block(float& r, float& g, float& b, const tone_params* tone) {
+  if (tone == nullptr) return;
+  const float m = channel_mean(r, g, b);
+  float dr = r - m, dg = g - m, db = b - m;
+
+  float L = (m - m * m) * tone->lightness + m;
+  const double contrast = tone->contrast;
+  if (contrast < -0.001) {
+    L = ((6.0f - 4.0f * L) * L - 2.0f) * (tone->contrast * L) + L;
+  } else if (contrast > 0.001) {
+    L = ((3.0f - 2.0f * L) * L - 1.0f) * (tone->contrast * L) + L;
+  }
+
+  float f = static_cast<float>(static_cast<double>(tone->chroma) + 1.0);
+  if (f > 1.0f) f = static_cast<float>(static_cast<double>(f) * 1.5);
+
+  dr *= f;
+  dg *= f;
+  db *= f;
+  r = dr + L;
+  g = dg + L;
+  b = db + L;
+  if (!inside_unit_cube(r, g, b)) {
+    r = dr, g = dg, b = db;
+    fold_about_centre<reciprocal_in_single>(r, g, b, clamp_unit(L), 0.3f);
+  }
+
+  r = apply_channel_curve(r, tone->red_curve);
+  g = apply_channel_curve(g, tone->green_curve);
+  b = apply_channel_curve(b, tone->blue_curve);
+}
+
+}  // namespace colorphrase

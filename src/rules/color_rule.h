@@ -1,0 +1,48 @@
+// The rule record and the rule list: one rule per understood sentence, chained in order.
+#pragma once
+
+namespace colorphrase {
+
+struct color_rule;
+
+// Writes the colour's weight in a colour class, in [0, 1].
+using class_weight_fn = void (*)(float r, float g, float b, float& weight, const color_rule& rule);
+// Narrows the weight the class function wrote.
+using qualifier_weight_fn = void (*)(float r, float g, float b, float& weight,
+                                     const color_rule& rule);
+// Changes the colour in place by a signed strength.
+using effect_op_fn = void (*)(float& r, float& g, float& b, float strength, const color_rule& rule);
+
+struct color_rule {
+  float strength = 0.0f;
+  float lightness_low = 0.0f;
+  float lightness_high = 0.0f;
+  float chroma_low = 0.0f;
+  float chroma_high = 0.0f;
+  float sum_threshold1 = 0.0f;
+  float sum_slope1 = 0.0f;
+  float sum_threshold2 = 0.0f;
+  float sum_slope2 = 0.0f;
+  float chroma_threshold1 = 0.0f;
+  float chroma_slope1 = 0.0f;
+  float chroma_threshold2 = 0.0f;
+  float chroma_slope2 = 0.0f;
+  qualifier_weight_fn qualifier_fn = nullptr;
+  class_weight_fn class_fn = nullptr;
+  effect_op_fn effect_fn = nullptr;
+  color_rule* next = nullptr;
+};
+
+struct rule_list {
+  color_rule* first_rule = nullptr;
+  // Where the next rule is linked: appending stays constant-time for texts of many sentences.
+  color_rule* last_rule = nullptr;
+};
+
+// An empty list from the general allocator, or nullptr when none can be had.
+rule_list* make_rule_list() noexcept;
+
+// Frees every rule in chain order, then the head. Accepts nullptr.
+void release_rule_list(rule_list* list) noexcept;
+
+}  // namespace colorphrase

@@ -1,0 +1,67 @@
+// Allocation failures while reading a text: linked with malloc wrapped, so that a chosen
+// allocation can be made to fail.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "colorphrase/colorphrase.h"
+#include "pipeline/sentence_loop.h"
+
+extern "C" void* __real_malloc(size_t size);
+
+namespace {
+// Counts down allocations made while armed; the one that reaches 0 fails.
+thread_local int allocations_until_failure = -1;
+}  // namespace
+
+extern "C" void* __wrap_malloc(size_t size) {
+  if (allocations_until_failure >= 0 && allocations_until_failure-- == 0) return nullptr;
+  return __real_malloc(size);
+}
+
+namespace colorphrase {
+namespace {
+
+size_t rules_read_with_failure_at(int failing_allocation, const char*& text) {
+  allocations_until_failure = failing_allocation;
+  rule_list* list = read_phrase_rules(text);
+  allocations_until_failure = -1;
+  if (list == nullptr) return SIZE_MAX;
+  size_t count = 0;
+  for (const color_rule* rule = list->first_rule; rule != nullptr; rule = rule->next) ++count;
+  release_rule_list(list);
+  return count;
+}
+
+TEST(AllocationFailure, LostRuleLeavesTheOthers) {
+  const char* const source = "Make reds more vivid. Make blues less dark. Make grays more warm.";
+  struct Case {
+    int failing_allocation;  // 0 is the list head, 1 the first rule, ...
+    size_t rules;
+  } cases[] = {{1, 2}, {2, 2}, {3, 2}, {4, 3}};
+  for (const Case& c : cases) {
+    const char* text = source;
+    EXPECT_EQ(rules_read_with_failure_at(c.failing_allocation, text), c.rules)
+        << c.failing_allocation;
+    EXPECT_EQ(text, nullptr);  // the whole text was still read
+  }
+}
+
+TEST(AllocationFailure, NoListMeansNoRuleStageAndAnUntouchedPointer) {
+  const char* text = "Make reds more vivid.";
+  EXPECT_EQ(rules_read_with_failure_at(0, text), SIZE_MAX);
+  EXPECT_STREQ(text, "Make reds more vivid.");
+
+  // Through the pass: the pixel goes through unchanged, as without a text.
+  unsigned char pixel[3] = {200, 30, 40};
+  unsigned char* slots[3] = {&pixel[0], &pixel[1], &pixel[2]};
+  allocations_until_failure = 0;
+  process_mimic_data(slots, slots, 3, 1, 0, 0, nullptr, nullptr, &text);
+  allocations_until_failure = -1;
+  EXPECT_EQ(pixel[0], 200);
+  EXPECT_EQ(pixel[1], 30);
+  EXPECT_EQ(pixel[2], 40);
+}
+
+}  // namespace
+}  // namespace colorphrase

@@ -1,0 +1,54 @@
+// The readability probe against a real guard page.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/readable_memory.h"
+
+namespace colorphrase {
+namespace {
+
+// Two pages: the first readable, the second PROT_NONE.
+class GuardPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(p, MAP_FAILED);
+    base_ = static_cast<char*>(p);
+    std::memset(base_, 'x', page_);
+    ASSERT_EQ(mprotect(base_ + page_, page_, PROT_NONE), 0);
+  }
+  void TearDown() override { munmap(base_, 2 * page_); }
+  const char* before_guard(size_t readable) const { return base_ + page_ - readable; }
+
+  size_t page_ = 0;
+  char* base_ = nullptr;
+};
+
+TEST_F(GuardPage, ReadablePrefixEndsAtTheGuard) {
+  for (size_t readable : {0, 1, 7, 15, 16, 40}) {
+    const size_t expected = readable < 16 ? readable : 16;
+    EXPECT_EQ(readable_prefix(before_guard(readable), 16), expected) << readable;
+    const long vm = platform_detail::probe_with_process_vm_readv(before_guard(readable), 16);
+    if (vm >= 0) {
+      EXPECT_EQ(vm, static_cast<long>(expected)) << "process_vm_readv " << readable;
+    }
+    EXPECT_EQ(platform_detail::probe_with_pipe_write(before_guard(readable), 16),
+              static_cast<long>(expected))
+        << "pipe " << readable;
+  }
+}
+
+TEST_F(GuardPage, LengthIsCappedAtSixteen) {
+  EXPECT_EQ(readable_prefix(base_, 64), 16u);
+  EXPECT_EQ(readable_prefix(base_, 5), 5u);
+  EXPECT_EQ(readable_prefix(base_, 0), 0u);
+}
+
+TEST(ReadableMemory, NullIsUnreadable) { EXPECT_EQ(readable_prefix(nullptr, 16), 0u); }
+
+}  // namespace
+}  // namespace colorphrase
