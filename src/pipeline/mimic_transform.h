@@ -2,6 +2,8 @@
 // carried to six given colours, interpolating linearly inside six tetrahedra around the grey axis.
 #pragma once
 
+#include "colour/lanes.h"
+
 namespace colorphrase {
 
 // The host's 19-float block, read in place.
@@ -16,39 +18,45 @@ struct mimic_params {
 };
 static_assert(sizeof(mimic_params) == 19 * sizeof(float));
 
-inline float apply_mimic_curve(float x, float curve) {
-  const float bend = curve * x;
-  return static_cast<float>(((static_cast<double>(curve) + 1.0) - static_cast<double>(bend)) *
-                            static_cast<double>(x));
+template <class F>
+inline F apply_mimic_curve(F x, float curve) {
+  const F bend = curve * x;
+  return narrow(((static_cast<double>(curve) + 1.0) - widen(bend)) * widen(x));
 }
 
-inline void apply_mimic_transform(const mimic_params& block, float& r, float& g, float& b) {
-  const float R = apply_mimic_curve(r, block.curve);
-  const float G = apply_mimic_curve(g, block.curve);
-  const float B = apply_mimic_curve(b, block.curve);
+template <class F>
+inline void apply_mimic_transform(const mimic_params& block, F& r, F& g, F& b) {
+  const F R = apply_mimic_curve(r, block.curve);
+  const F G = apply_mimic_curve(g, block.curve);
+  const F B = apply_mimic_curve(b, block.curve);
 
-  float base, w1, w2;
-  const float *image1, *image2;
-  if (R >= G) {
-    if (G >= B) {
-      base = B, w1 = R - G, image1 = block.red_image, w2 = G - B, image2 = block.yellow_image;
-    } else if (R >= B) {
-      base = G, w1 = R - B, image1 = block.red_image, w2 = B - G, image2 = block.magenta_image;
-    } else {
-      base = G, w1 = B - R, image1 = block.blue_image, w2 = R - G, image2 = block.magenta_image;
-    }
-  } else {
-    if (R >= B) {
-      base = B, w1 = G - R, image1 = block.green_image, w2 = R - B, image2 = block.yellow_image;
-    } else if (G >= B) {
-      base = R, w1 = G - B, image1 = block.green_image, w2 = B - R, image2 = block.cyan_image;
-    } else {
-      base = R, w1 = B - G, image1 = block.blue_image, w2 = G - R, image2 = block.cyan_image;
-    }
-  }
-  r = (w1 * image1[0] + w2 * image2[0]) + base;
-  g = (w1 * image1[1] + w2 * image2[1]) + base;
-  b = (w1 * image1[2] + w2 * image2[2]) + base;
+  // The six tetrahedra, chosen by the same tests in the same order for every width.
+  const mask_of<F> r_ge_g = R >= G, g_ge_b = G >= B, r_ge_b = R >= B;
+  const mask_of<F> c1 = both(r_ge_g, g_ge_b);
+  const mask_of<F> c2 = both(both(r_ge_g, negate(g_ge_b)), r_ge_b);
+  const mask_of<F> c3 = both(both(r_ge_g, negate(g_ge_b)), negate(r_ge_b));
+  const mask_of<F> c4 = both(negate(r_ge_g), r_ge_b);
+  const mask_of<F> c5 = both(both(negate(r_ge_g), negate(r_ge_b)), g_ge_b);
+  // Otherwise case 6.
+
+  auto pick = [&](F v1, F v2, F v3, F v4, F v5, F v6) {
+    return select(c1, v1, select(c2, v2, select(c3, v3, select(c4, v4, select(c5, v5, v6)))));
+  };
+  const F base = pick(B, G, G, B, R, R);
+  const F w1 = pick(R - G, R - B, B - R, G - R, G - B, B - G);
+  const F w2 = pick(G - B, B - G, R - G, R - B, B - R, G - R);
+  auto image = [&](int c) {
+    const F i1 = pick(splat<F>(block.red_image[c]), splat<F>(block.red_image[c]),
+                      splat<F>(block.blue_image[c]), splat<F>(block.green_image[c]),
+                      splat<F>(block.green_image[c]), splat<F>(block.blue_image[c]));
+    const F i2 = pick(splat<F>(block.yellow_image[c]), splat<F>(block.magenta_image[c]),
+                      splat<F>(block.magenta_image[c]), splat<F>(block.yellow_image[c]),
+                      splat<F>(block.cyan_image[c]), splat<F>(block.cyan_image[c]));
+    return (w1 * i1 + w2 * i2) + base;
+  };
+  r = image(0);
+  g = image(1);
+  b = image(2);
 }
 
 }  // namespace colorphrase

@@ -18,7 +18,7 @@ constexpr float rule_stage_fold_factor = 0.3f;
 
 inline void run_pixel_chain(const pixel_chain& chain, float& r, float& g, float& b) {
   if (chain.mimic != nullptr) apply_mimic_transform(*chain.mimic, r, g, b);
-  if (chain.tone != nullptr) apply_tone_block(r, g, b, chain.tone);
+  if (chain.tone != nullptr) apply_tone_block(r, g, b, *chain.tone);
   if (chain.rules != nullptr) apply_rules(r, g, b, *chain.rules, rule_stage_fold_factor);
 }
 

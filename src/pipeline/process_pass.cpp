@@ -28,7 +28,7 @@ void run_pass(const pass_addressing& at, const pixel_chain& chain) {
     float g = byte_to_channel(*at.source[slot + 1]);
     float b = byte_to_channel(*at.source[slot + 2]);
     if constexpr (with_mimic) apply_mimic_transform(*chain.mimic, r, g, b);
-    if constexpr (with_tone) apply_tone_block(r, g, b, chain.tone);
+    if constexpr (with_tone) apply_tone_block(r, g, b, *chain.tone);
     if constexpr (with_rules) apply_rules(r, g, b, *chain.rules, rule_stage_fold_factor);
     *at.destination[slot] = channel_to_byte(r);
     *at.destination[slot + 1] = channel_to_byte(g);

@@ -20,22 +20,26 @@ inline tone_params make_tone_params(const float* settings) {
   return tone_params{settings[0], settings[2], settings[1], settings[3], settings[4], settings[5]};
 }
 
-inline float apply_channel_curve(float c, float strength) { return (c * c - c) * strength + c; }
+template <class F>
+inline F apply_channel_curve(F c, float strength) {
+  return (c * c - c) * strength + c;
+}
 
-inline void apply_tone_block(float& r, float& g, float& b, const tone_params* tone) {
-  if (tone == nullptr) return;
-  const float m = channel_mean(r, g, b);
-  float dr = r - m, dg = g - m, db = b - m;
+template <class F>
+inline void apply_tone_block(F& r, F& g, F& b, const tone_params& tone) {
+  const F m = channel_mean(r, g, b);
+  F dr = r - m, dg = g - m, db = b - m;
 
-  float L = (m - m * m) * tone->lightness + m;
-  const double contrast = tone->contrast;
+  F L = (m - m * m) * tone.lightness + m;
+  // The choice of curve depends on the settings alone, so it is a branch for every width.
+  const double contrast = tone.contrast;
   if (contrast < -0.001) {
-    L = ((6.0f - 4.0f * L) * L - 2.0f) * (tone->contrast * L) + L;
+    L = ((6.0f - 4.0f * L) * L - 2.0f) * (tone.contrast * L) + L;
   } else if (contrast > 0.001) {
-    L = ((3.0f - 2.0f * L) * L - 1.0f) * (tone->contrast * L) + L;
+    L = ((3.0f - 2.0f * L) * L - 1.0f) * (tone.contrast * L) + L;
   }
 
-  float f = static_cast<float>(static_cast<double>(tone->chroma) + 1.0);
+  float f = static_cast<float>(static_cast<double>(tone.chroma) + 1.0);
   if (f > 1.0f) f = static_cast<float>(static_cast<double>(f) * 1.5);
 
   dr *= f;
@@ -44,14 +48,22 @@ inline void apply_tone_block(float& r, float& g, float& b, const tone_params* to
   r = dr + L;
   g = dg + L;
   b = db + L;
-  if (!inside_unit_cube(r, g, b)) {
-    r = dr, g = dg, b = db;
-    fold_about_centre<reciprocal_in_single>(r, g, b, clamp_unit(L), 0.3f);
+  const mask_of<F> outside = outside_unit_cube(r, g, b);
+  if (any(outside)) {
+    fold_about_centre<span_division::in_single>(dr, dg, db, clamp_unit(L), splat<F>(0.3f));
+    r = select(outside, dr, r);
+    g = select(outside, dg, g);
+    b = select(outside, db, b);
   }
 
-  r = apply_channel_curve(r, tone->red_curve);
-  g = apply_channel_curve(g, tone->green_curve);
-  b = apply_channel_curve(b, tone->blue_curve);
+  r = apply_channel_curve(r, tone.red_curve);
+  g = apply_channel_curve(g, tone.green_curve);
+  b = apply_channel_curve(b, tone.blue_curve);
+}
+
+// The one-pixel form; no block leaves the colour alone.
+inline void apply_tone_block(float& r, float& g, float& b, const tone_params* tone) {
+  if (tone != nullptr) apply_tone_block<float>(r, g, b, *tone);
 }
 
 }  // namespace colorphrase

@@ -2,84 +2,102 @@
 // colour, the rest shrinks its spread around the clamped centre.
 #pragma once
 
+#include "colour/lanes.h"
+
 namespace colorphrase {
 
-inline bool inside_unit_cube(float r, float g, float b) {
+template <class F>
+inline mask_of<F> outside_unit_cube(F r, F g, F b) {
   // A NaN channel compares false everywhere and so counts as inside.
-  return !(r < 0.0f || r > 1.0f || g < 0.0f || g > 1.0f || b < 0.0f || b > 1.0f);
+  const F zero = splat<F>(0.0f), one = splat<F>(1.0f);
+  return either(either(either(r<zero, r> one), either(g<zero, g> one)), either(b<zero, b> one));
 }
 
-inline float clamp_unit(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+template <class F>
+inline F clamp_unit(F x) {
+  return select(x < splat<F>(0.0f), splat<F>(0.0f), select(x > splat<F>(1.0f), splat<F>(1.0f), x));
+}
+
+// Mean of three channels: single-precision sum (red plus green, then blue) times 1/3 in double.
+template <class F>
+inline F channel_mean(F r, F g, F b) {
+  return narrow(widen((r + g) + b) * (1.0 / 3.0));
+}
 
 // The rule stage divides 1 / span in double precision, the tone block in single precision.
-inline float reciprocal_in_double(float span) {
-  return static_cast<float>(1.0 / static_cast<double>(span));
-}
-inline float reciprocal_in_single(float span) { return 1.0f / span; }
+enum class span_division { in_double, in_single };
 
 // Folds the deviations (dr, dg, db) from the clamped centre M so that centre plus deviations
-// lies in the cube, with the share k of the correction made by moving. Returns the channels
+// lies in the cube, with the share k of the correction made by moving; the channels come back
 // through the same references.
-template <float (*reciprocal)(float)>
-inline void fold_about_centre(float& dr, float& dg, float& db, float M, float k) {
-  float hi = dr, lo = dr;
-  if (dg > hi) hi = dg;
-  if (db > hi) hi = db;
-  if (dg < lo) lo = dg;
-  if (db < lo) lo = db;
-  const float span = hi - lo;
+template <span_division division, class F>
+inline void fold_about_centre(F& dr, F& dg, F& db, F M, F k) {
+  using D = double_of<F>;
+  const F zero = splat<F>(0.0f), one = splat<F>(1.0f);
+  F hi = dr, lo = dr;
+  hi = select(dg > hi, dg, hi);
+  hi = select(db > hi, db, hi);
+  lo = select(dg < lo, dg, lo);
+  lo = select(db < lo, db, lo);
+  const F span = hi - lo;
 
-  float o = 0.0f;
-  if (span >= 1.0f) {
-    // Too colourful to fit at all: scale the spread to exactly the cube's height.
-    const float s = reciprocal(span);
-    dr *= s;
-    dg *= s;
-    db *= s;
-    o = -(s * lo + M);
+  // Too colourful to fit at all: scale the spread to exactly the cube's height.
+  const mask_of<F> too_wide = span >= one;
+  F s;
+  if constexpr (division == span_division::in_double) {
+    s = narrow(1.0 / widen(span));
   } else {
-    if (hi + M > 1.0f)
-      o = static_cast<float>(1.0 - static_cast<double>(hi) - static_cast<double>(M));
-    if (lo + M < 0.0f) o = -lo - M;
+    s = one / span;
   }
+  dr = select(too_wide, dr * s, dr);
+  dg = select(too_wide, dg * s, dg);
+  db = select(too_wide, db * s, db);
+  F o = select(hi + M > one, narrow(1.0 - widen(hi) - widen(M)), zero);
+  o = select(lo + M < zero, -lo - M, o);
+  o = select(too_wide, -(s * lo + M), o);
 
-  if (static_cast<double>(o) < -1e-6) {
-    const float ko = k * o;
-    const double room = 1.0 - static_cast<double>(M);
-    const float t =
-        static_cast<float>((room - static_cast<double>(ko)) / (room - static_cast<double>(o)));
-    dr *= t;
-    dg *= t;
-    db *= t;
-    o = ko;
+  // The colour would have to move down: move it by the share k, shrink the rest.
+  const mask_of<F> down = narrow_mask(widen(o) < -1e-6);
+  if (any(down)) {
+    const F ko = k * o;
+    const D room = 1.0 - widen(M);
+    const F t = narrow((room - widen(ko)) / (room - widen(o)));
+    dr = select(down, dr * t, dr);
+    dg = select(down, dg * t, dg);
+    db = select(down, db * t, db);
+    o = select(down, ko, o);
   }
-  if (static_cast<double>(o) > 1e-6) {
-    const float ko = k * o;
-    const float t = (ko + M) / (o + M);
-    dr *= t;
-    dg *= t;
-    db *= t;
-    o = ko;
+  // Or up.
+  const mask_of<F> up = narrow_mask(widen(o) > 1e-6);
+  if (any(up)) {
+    const F ko = k * o;
+    const F t = (ko + M) / (o + M);
+    dr = select(up, dr * t, dr);
+    dg = select(up, dg * t, dg);
+    db = select(up, db * t, db);
+    o = select(up, ko, o);
   }
-  const float base = o + M;
+  const F base = o + M;
   dr += base;
   dg += base;
   db += base;
 }
 
-// Mean of three channels: single-precision sum (red plus green, then blue) times 1/3 in double.
-inline float channel_mean(float r, float g, float b) {
-  return static_cast<float>(static_cast<double>((r + g) + b) * (1.0 / 3.0));
+template <class F>
+inline void fold_into_gamut(F& r, F& g, F& b, F factor) {
+  const mask_of<F> outside = outside_unit_cube(r, g, b);
+  if (!any(outside)) return;
+  const F m = channel_mean(r, g, b);
+  F dr = r - m, dg = g - m, db = b - m;
+  fold_about_centre<span_division::in_double>(dr, dg, db, clamp_unit(m), factor);
+  r = select(outside, dr, r);
+  g = select(outside, dg, g);
+  b = select(outside, db, b);
 }
 
+// The one-pixel form, with the factor in single precision.
 inline void fold_into_gamut(float& r, float& g, float& b, float factor) {
-  if (inside_unit_cube(r, g, b)) return;
-  const float m = channel_mean(r, g, b);
-  const float M = clamp_unit(m);
-  r -= m;
-  g -= m;
-  b -= m;
-  fold_about_centre<reciprocal_in_double>(r, g, b, M, factor);
+  fold_into_gamut<float>(r, g, b, factor);
 }
 
 }  // namespace colorphrase

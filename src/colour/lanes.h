@@ -1,0 +1,73 @@
+// Width-generic arithmetic. Every colour operation is written once as a template over F, the
+// type of one channel: `float` for one pixel, `float_lanes` for a batch of pixels that the
+// compiler maps to SIMD registers. D is F's double-precision twin. Each lane of a batch does
+// exactly the IEEE operations that the one-pixel version does, in the same order and
+// precision, so a batch gives the same bits; branches are written as selects that pick the
+// value the branch would have taken.
+//
+// Constants must be written in the precision of the step: a double constant only combines with
+// D, a float constant with F. The batch types refuse silent narrowing, which keeps the one-pixel
+// version honest too.
+#pragma once
+
+#include <cstdint>
+
+namespace colorphrase {
+
+constexpr int lane_count = 8;
+
+typedef float float_lanes __attribute__((vector_size(lane_count * sizeof(float))));
+typedef double double_lanes __attribute__((vector_size(lane_count * sizeof(double))));
+typedef int32_t mask_lanes __attribute__((vector_size(lane_count * sizeof(int32_t))));
+typedef int64_t wide_mask_lanes __attribute__((vector_size(lane_count * sizeof(int64_t))));
+
+// Precision changes.
+inline double widen(float x) { return x; }
+inline double_lanes widen(float_lanes x) { return __builtin_convertvector(x, double_lanes); }
+inline float narrow(double x) { return static_cast<float>(x); }
+inline float_lanes narrow(double_lanes x) { return __builtin_convertvector(x, float_lanes); }
+
+template <class F>
+using double_of = decltype(widen(F{}));
+
+// Comparisons give bool for one pixel and a lane mask for a batch; a comparison of doubles
+// gives a wide mask, which narrow_mask brings to the width of F.
+inline bool narrow_mask(bool m) { return m; }
+inline mask_lanes narrow_mask(wide_mask_lanes m) { return __builtin_convertvector(m, mask_lanes); }
+inline mask_lanes narrow_mask(mask_lanes m) { return m; }
+
+template <class F>
+using mask_of = decltype(F{} < F{});
+
+inline bool both(bool a, bool b) { return a && b; }
+inline bool either(bool a, bool b) { return a || b; }
+inline bool negate(bool a) { return !a; }
+inline mask_lanes both(mask_lanes a, mask_lanes b) { return a & b; }
+inline mask_lanes either(mask_lanes a, mask_lanes b) { return a | b; }
+inline mask_lanes negate(mask_lanes a) { return ~a; }
+
+inline bool any(bool m) { return m; }
+inline bool any(mask_lanes m) {
+  mask_lanes folded = m;
+  int32_t all_bits = 0;
+  for (int i = 0; i < lane_count; ++i) all_bits |= folded[i];
+  return all_bits != 0;
+}
+
+// cond ? a : b, lane by lane.
+inline float select(bool c, float a, float b) { return c ? a : b; }
+inline double select(bool c, double a, double b) { return c ? a : b; }
+inline float_lanes select(mask_lanes c, float_lanes a, float_lanes b) { return c ? a : b; }
+inline double_lanes select(wide_mask_lanes c, double_lanes a, double_lanes b) { return c ? a : b; }
+
+// A float constant in every lane (bit for bit, -0 included).
+template <class F>
+inline F splat(float x) {
+  if constexpr (sizeof(F) == sizeof(float)) {
+    return x;
+  } else {
+    return F{x, x, x, x, x, x, x, x};
+  }
+}
+
+}  // namespace colorphrase
