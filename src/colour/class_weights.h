@@ -5,8 +5,12 @@
 // written term order, and only then rounded to single precision, so the weights are reproducible
 // bit for bit. Any finite channels are accepted: colours may lie outside the unit cube between
 // fold-backs.
+//
+// Written once over the channel type F (see colour/lanes.h): F = float has the class_weight_fn
+// shape, F = float_lanes weighs a batch of pixels with the same bits in every lane.
 #pragma once
 
+#include "colour/lanes.h"
 #include "phrase/canonical_word.h"
 #include "rules/color_rule.h"
 
@@ -14,16 +18,21 @@ namespace colorphrase {
 
 namespace class_weight_detail {
 
-// Lowers the running minimum m to the form's single-precision value. Returns true, having
-// written 0 as the weight, once m has reached 0: the remaining forms cannot raise it.
-inline bool lower_to_form(double form, float& m, float& weight) {
-  const float value = static_cast<float>(form);
-  if (value < m) m = value;
-  if (m <= 0.0f) {
-    weight = 0.0f;
-    return true;
-  }
-  return false;
+// Lowers the running minimum m to the form's single-precision value. A NaN form compares false
+// and leaves m alone.
+template <class F>
+inline void lower_to_form(double_of<F> form, F& m) {
+  const F value = narrow(form);
+  m = select(value < m, value, m);
+}
+
+// The weight for the final minimum: +0 once m has reached 0 (-0 included), else m. Every form is
+// computed rather than stopping at the first m <= 0: later forms can only lower m further, so
+// the weight is the same and a batch needs no branch.
+template <class F>
+inline F floored_weight(F m) {
+  const F zero = splat<F>(0.0f);
+  return select(m <= zero, zero, m);
 }
 
 }  // namespace class_weight_detail
@@ -31,189 +40,208 @@ inline bool lower_to_form(double form, float& m, float& weight) {
 // The forms below are kept term for term in this order: floating-point sums are not
 // associative, so regrouping or merging terms would change the low bits.
 
-inline void weigh_colors(float, float, float, float& weight, const color_rule&) { weight = 1.0f; }
-
-inline void weigh_red_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(-5.42919 * (y - 0.07169) + 3.05392 * x + 2.37527 * z, m, weight)) return;
-  if (lower_to_form(4.71405 * (x + 0.01213) - 4.71405 * z, m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_colors(F, F, F, F& weight, const color_rule&) {
+  weight = splat<F>(1.0f);
 }
 
-inline void weigh_green_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(-6.30178 * (x - 0.25869) + 4.41125 * y, m, weight)) return;
-  if (lower_to_form(2.94174 * y + 0.98058 * x - 3.92232 * (z - 0.10495), m, weight)) return;
-  if (lower_to_form(8.16497 * (y - 0.02753) - 4.08248 * x - 4.08248 * z, m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_red_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(-5.42919 * (y - 0.07169) + 3.05392 * x + 2.37527 * z, m);
+  lower_to_form(4.71405 * (x + 0.01213) - 4.71405 * z, m);
+  weight = floored_weight(m);
 }
 
-inline void weigh_blue_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(-4 * y - x + 5 * z, m, weight)) return;
-  if (lower_to_form(-5 * x + y + 4 * z, m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_green_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(-6.30178 * (x - 0.25869) + 4.41125 * y, m);
+  lower_to_form(2.94174 * y + 0.98058 * x - 3.92232 * (z - 0.10495), m);
+  lower_to_form(8.16497 * (y - 0.02753) - 4.08248 * x - 4.08248 * z, m);
+  weight = floored_weight(m);
 }
 
-inline void weigh_cyan_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(-2.5 * y - 2.5 * x + 5 * z, m, weight)) return;
-  if (lower_to_form(5 * y - 5 * x, m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_blue_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(-4 * y - x + 5 * z, m);
+  lower_to_form(-5 * x + y + 4 * z, m);
+  weight = floored_weight(m);
 }
 
-inline void weigh_magenta_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(-4 * y - x + 5 * z, m, weight)) return;
-  if (lower_to_form(-3 * y + 5 * x - 2 * z, m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_cyan_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(-2.5 * y - 2.5 * x + 5 * z, m);
+  lower_to_form(5 * y - 5 * x, m);
+  weight = floored_weight(m);
 }
 
-inline void weigh_yellow_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(4.10365 * (y + 0.14369) - 2.46219 * x - 1.44835 * z, m, weight)) return;
-  if (lower_to_form(7.5272 * (x + 0.09952) - 6.52357 * y - 0.88555 * z, m, weight)) return;
-  if (lower_to_form(41.55053 * x + 41.55053 * y - 80.91419 * (z + 0.03899), m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_magenta_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(-4 * y - x + 5 * z, m);
+  lower_to_form(-3 * y + 5 * x - 2 * z, m);
+  weight = floored_weight(m);
+}
+
+template <class F>
+inline void weigh_yellow_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(4.10365 * (y + 0.14369) - 2.46219 * x - 1.44835 * z, m);
+  lower_to_form(7.5272 * (x + 0.09952) - 6.52357 * y - 0.88555 * z, m);
+  lower_to_form(41.55053 * x + 41.55053 * y - 80.91419 * (z + 0.03899), m);
+  weight = floored_weight(m);
 }
 
 // Rises as every channel goes from 0.7 to 0.9.
-inline void weigh_white_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(5 * (x - 0.7), m, weight)) return;
-  if (lower_to_form(5 * (y - 0.7), m, weight)) return;
-  if (lower_to_form(5 * (z - 0.7), m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_white_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(5 * (x - 0.7), m);
+  lower_to_form(5 * (y - 0.7), m);
+  lower_to_form(5 * (z - 0.7), m);
+  weight = floored_weight(m);
 }
 
 // Rises as every channel goes from 0.5 down to 0.3.
-inline void weigh_black_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(-5 * (x - 0.5), m, weight)) return;
-  if (lower_to_form(-5 * (y - 0.5), m, weight)) return;
-  if (lower_to_form(-5 * (z - 0.5), m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_black_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(-5 * (x - 0.5), m);
+  lower_to_form(-5 * (y - 0.5), m);
+  lower_to_form(-5 * (z - 0.5), m);
+  weight = floored_weight(m);
 }
 
 // Two forms bound the channel sum; the other twelve, two per ordered pair of channels, keep
 // each channel close to the others.
-inline void weigh_gray_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(5.7735 * (x - 0.57679) + 5.7735 * y + 5.7735 * z, m, weight)) return;
-  if (lower_to_form(-5.7735 * (x - 2.42321) - 5.7735 * y - 5.7735 * z, m, weight)) return;
-  if (lower_to_form(-12.94875 * x + 15.20072 * (y + 0.01023) + 1.12597 * z, m, weight)) return;
-  if (lower_to_form(12.94877 * y - 15.20071 * (x - 0.23245) - 1.12599 * z, m, weight)) return;
-  if (lower_to_form(1.12597 * y - 12.94875 * x + 15.20072 * (z + 0.01023), m, weight)) return;
-  if (lower_to_form(-1.12599 * y - 15.20071 * (x - 0.23245) + 12.94877 * z, m, weight)) return;
-  if (lower_to_form(1.12597 * x - 12.94875 * y + 15.20072 * (z + 0.01023), m, weight)) return;
-  if (lower_to_form(-1.12599 * x - 15.20071 * (y - 0.23245) + 12.94877 * z, m, weight)) return;
-  if (lower_to_form(15.20072 * (x + 0.01023) - 12.94875 * y + 1.12597 * z, m, weight)) return;
-  if (lower_to_form(12.94877 * x - 15.20071 * (y - 0.23245) - 1.12599 * z, m, weight)) return;
-  if (lower_to_form(15.20072 * (x + 0.01023) + 1.12597 * y - 12.94875 * z, m, weight)) return;
-  if (lower_to_form(12.94877 * x - 1.12599 * y - 15.20071 * (z - 0.23245), m, weight)) return;
-  if (lower_to_form(1.12597 * x + 15.20072 * (y + 0.01023) - 12.94875 * z, m, weight)) return;
-  if (lower_to_form(-1.12599 * x + 12.94877 * y - 15.20071 * (z - 0.23245), m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_gray_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(5.7735 * (x - 0.57679) + 5.7735 * y + 5.7735 * z, m);
+  lower_to_form(-5.7735 * (x - 2.42321) - 5.7735 * y - 5.7735 * z, m);
+  lower_to_form(-12.94875 * x + 15.20072 * (y + 0.01023) + 1.12597 * z, m);
+  lower_to_form(12.94877 * y - 15.20071 * (x - 0.23245) - 1.12599 * z, m);
+  lower_to_form(1.12597 * y - 12.94875 * x + 15.20072 * (z + 0.01023), m);
+  lower_to_form(-1.12599 * y - 15.20071 * (x - 0.23245) + 12.94877 * z, m);
+  lower_to_form(1.12597 * x - 12.94875 * y + 15.20072 * (z + 0.01023), m);
+  lower_to_form(-1.12599 * x - 15.20071 * (y - 0.23245) + 12.94877 * z, m);
+  lower_to_form(15.20072 * (x + 0.01023) - 12.94875 * y + 1.12597 * z, m);
+  lower_to_form(12.94877 * x - 15.20071 * (y - 0.23245) - 1.12599 * z, m);
+  lower_to_form(15.20072 * (x + 0.01023) + 1.12597 * y - 12.94875 * z, m);
+  lower_to_form(12.94877 * x - 1.12599 * y - 15.20071 * (z - 0.23245), m);
+  lower_to_form(1.12597 * x + 15.20072 * (y + 0.01023) - 12.94875 * z, m);
+  lower_to_form(-1.12599 * x + 12.94877 * y - 15.20071 * (z - 0.23245), m);
+  weight = floored_weight(m);
 }
 
-inline void weigh_skintone_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(7.07107 * (y + 0.14142) - 7.07107 * z, m, weight)) return;
-  if (lower_to_form(-7.84465 * (y + 0.02252) + 5.88348 * x + 1.96116 * z, m, weight)) return;
-  if (lower_to_form(-7.81404 * (x - 0.62797) + 2.79073 * y + 5.58146 * z, m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_skintone_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(7.07107 * (y + 0.14142) - 7.07107 * z, m);
+  lower_to_form(-7.84465 * (y + 0.02252) + 5.88348 * x + 1.96116 * z, m);
+  lower_to_form(-7.81404 * (x - 0.62797) + 2.79073 * y + 5.58146 * z, m);
+  weight = floored_weight(m);
 }
 
-inline void weigh_yellow_green_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(1.25 * y - 1.25 * x, m, weight)) return;
-  if (lower_to_form(4 * x + y - 5 * z, m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_yellow_green_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(1.25 * y - 1.25 * x, m);
+  lower_to_form(4 * x + y - 5 * z, m);
+  weight = floored_weight(m);
 }
 
-inline void weigh_orange_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(5 * x - 5 * y, m, weight)) return;
-  if (lower_to_form(-5 * z + 5 * y, m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_orange_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(5 * x - 5 * y, m);
+  lower_to_form(-5 * z + 5 * y, m);
+  weight = floored_weight(m);
 }
 
-inline void weigh_purple_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(-y - 4 * x + 5 * z, m, weight)) return;
-  if (lower_to_form(-5 * y + 5 * x, m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_purple_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(-y - 4 * x + 5 * z, m);
+  lower_to_form(-5 * y + 5 * x, m);
+  weight = floored_weight(m);
 }
 
-inline void weigh_pink_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(-6.46997 * y - 1.07833 * x + 7.54829 * (z + 0.02534), m, weight)) return;
-  if (lower_to_form(3.23498 * x + 0.53916 * y - 3.77415 * (z - 0.15782), m, weight)) return;
-  if (lower_to_form(70.71068 * (x - 0.08586) - 70.71068 * y, m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_pink_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(-6.46997 * y - 1.07833 * x + 7.54829 * (z + 0.02534), m);
+  lower_to_form(3.23498 * x + 0.53916 * y - 3.77415 * (z - 0.15782), m);
+  lower_to_form(70.71068 * (x - 0.08586) - 70.71068 * y, m);
+  weight = floored_weight(m);
 }
 
-inline void weigh_brown_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(7.49269 * (y + 0.05846) - 0.93659 * x - 6.5561 * z, m, weight)) return;
-  if (lower_to_form(-7.49269 * (y - 0.05846) + 6.5561 * x + 0.93659 * z, m, weight)) return;
-  if (lower_to_form(-7.89352 * (x - 0.92669) - 6.13941 * z, m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_brown_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(7.49269 * (y + 0.05846) - 0.93659 * x - 6.5561 * z, m);
+  lower_to_form(-7.49269 * (y - 0.05846) + 6.5561 * x + 0.93659 * z, m);
+  lower_to_form(-7.89352 * (x - 0.92669) - 6.13941 * z, m);
+  weight = floored_weight(m);
 }
 
-inline void weigh_sky_blue_colors(float r, float g, float b, float& weight, const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(10 * z - 10 * x, m, weight)) return;
-  if (lower_to_form(-5.83333 * (x - 0.25714) + 5 * y + 0.83333 * z, m, weight)) return;
-  if (lower_to_form(-4.5 * y - 0.5 * x + 5 * (z + 0.2), m, weight)) return;
-  if (lower_to_form(1.66667 * (x - 0.6) + 1.66667 * y + 1.66667 * z, m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_sky_blue_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(10 * z - 10 * x, m);
+  lower_to_form(-5.83333 * (x - 0.25714) + 5 * y + 0.83333 * z, m);
+  lower_to_form(-4.5 * y - 0.5 * x + 5 * (z + 0.2), m);
+  lower_to_form(1.66667 * (x - 0.6) + 1.66667 * y + 1.66667 * z, m);
+  weight = floored_weight(m);
 }
 
-inline void weigh_foliage_green_colors(float r, float g, float b, float& weight,
-                                       const color_rule&) {
-  using class_weight_detail::lower_to_form;
-  const double x = r, y = g, z = b;
-  float m = 1.0f;
-  if (lower_to_form(-3.83201 * (x - 0.46096) + 3.06561 * y - 0.958 * z, m, weight)) return;
-  if (lower_to_form(-4.47214 * (z - 0.52361) + 2.23607 * y, m, weight)) return;
-  if (lower_to_form(8.16497 * (y - 0.02753) - 4.08248 * x - 4.08248 * z, m, weight)) return;
-  weight = m;
+template <class F>
+inline void weigh_foliage_green_colors(F r, F g, F b, F& weight, const color_rule&) {
+  using namespace class_weight_detail;
+  const double_of<F> x = widen(r), y = widen(g), z = widen(b);
+  F m = splat<F>(1.0f);
+  lower_to_form(-3.83201 * (x - 0.46096) + 3.06561 * y - 0.958 * z, m);
+  lower_to_form(-4.47214 * (z - 0.52361) + 2.23607 * y, m);
+  lower_to_form(8.16497 * (y - 0.02753) - 4.08248 * x - 4.08248 * z, m);
+  weight = floored_weight(m);
 }
 
-// X(canonical word identifier, weight function), in the order of the canonical words.
+// X(canonical word identifier, weight function template), in the order of the canonical words.
 #define COLORPHRASE_COLOR_CLASSES(X)                \
   X(colors, weigh_colors)                           \
   X(red_colors, weigh_red_colors)                   \

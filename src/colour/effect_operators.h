@@ -1,11 +1,14 @@
-// The 31 effect operators, one per effect word. Each has the effect_op_fn shape, changes the
-// colour in place by a signed strength, does not read the rule and keeps no state.
+// The 31 effect operators, one per effect word. Each is a template over the channel type F;
+// fn<float> has the effect_op_fn shape and fn<float_lanes> runs a batch with the same bits in
+// every lane. Each changes the colour in place by a signed strength, does not read the rule and
+// keeps no state.
 #pragma once
 
 #include "colour/target_operators.h"
 #include "colour/tone_operators.h"
 
-// X(canonical word identifier, operator), in the order the vocabulary lists the effect words.
+// X(canonical word identifier, operator template), in the order the vocabulary lists the effect
+// words.
 #define COLORPHRASE_EFFECTS(X)   \
   X(light, effect_light)         \
   X(dark, effect_dark)           \

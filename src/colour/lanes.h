@@ -46,6 +46,9 @@ inline mask_lanes both(mask_lanes a, mask_lanes b) { return a & b; }
 inline mask_lanes either(mask_lanes a, mask_lanes b) { return a | b; }
 inline mask_lanes negate(mask_lanes a) { return ~a; }
 
+inline wide_mask_lanes both(wide_mask_lanes a, wide_mask_lanes b) { return a & b; }
+inline wide_mask_lanes either(wide_mask_lanes a, wide_mask_lanes b) { return a | b; }
+
 inline bool any(bool m) { return m; }
 inline bool any(mask_lanes m) {
   mask_lanes folded = m;
@@ -66,8 +69,28 @@ inline F splat(float x) {
   if constexpr (sizeof(F) == sizeof(float)) {
     return x;
   } else {
-    return F{x, x, x, x, x, x, x, x};
+    F lanes;
+    for (int i = 0; i < lane_count; ++i) lanes[i] = x;
+    return lanes;
   }
 }
+
+// A double constant in every lane.
+template <class D>
+inline D splat_wide(double x) {
+  if constexpr (sizeof(D) == sizeof(double)) {
+    return x;
+  } else {
+    D lanes;
+    for (int i = 0; i < lane_count; ++i) lanes[i] = x;
+    return lanes;
+  }
+}
+
+// Truncation toward zero of values known to lie well inside the int32 range.
+inline int32_t truncate_to_int(double x) { return static_cast<int32_t>(x); }
+inline mask_lanes truncate_to_int(double_lanes x) { return __builtin_convertvector(x, mask_lanes); }
+inline int32_t select(bool c, int32_t a, int32_t b) { return c ? a : b; }
+inline mask_lanes select(mask_lanes c, mask_lanes a, mask_lanes b) { return c ? a : b; }
 
 }  // namespace colorphrase

@@ -1,8 +1,13 @@
 // Qualifier weight functions: narrow the weight a colour-class function wrote, by ramps on the
 // channel sum or the chroma that the rule builder placed in the rule, or replace it by its
 // complement. Channels outside the unit cube enter the ramps unchanged.
+//
+// Written once over the channel type F (see colour/lanes.h): F = float has the
+// qualifier_weight_fn shape, F = float_lanes narrows a batch of weights with the same bits in
+// every lane. The rule's fields are single-precision scalars that apply to every lane.
 #pragma once
 
+#include "colour/lanes.h"
 #include "rules/color_rule.h"
 
 namespace colorphrase {
@@ -11,67 +16,88 @@ namespace qualifier_detail {
 
 // Ramp on the channel sum, in single precision. The threshold comes off red alone and each
 // channel is scaled separately; this order is what fixes the low bits.
-inline float sum_ramp(float r, float g, float b, float threshold, float slope) {
+template <class F>
+inline F sum_ramp(F r, F g, F b, float threshold, float slope) {
   return ((r - threshold) * slope + g * slope) + b * slope;
 }
 
-inline float chroma_of(float r, float g, float b) {
-  float high = r;
-  float low = r;
-  if (g > high) high = g;
-  if (g < low) low = g;
-  if (b > high) high = b;
-  if (b < low) low = b;
+template <class F>
+inline F chroma_of(F r, F g, F b) {
+  F high = r;
+  F low = r;
+  high = select(g > high, g, high);
+  low = select(g < low, g, low);
+  high = select(b > high, b, high);
+  low = select(b < low, b, low);
   return high - low;
 }
 
-inline float chroma_ramp(float chroma, float threshold, float slope) {
+template <class F>
+inline F chroma_ramp(F chroma, float threshold, float slope) {
   return (chroma - threshold) * slope;
 }
 
-// Takes the smaller of the weight and the ramp, never going below 0.
-inline void lower_by(float& weight, float ramp) {
-  if (weight > ramp) weight = ramp < 0.0f ? 0.0f : ramp;
+// Takes the smaller of the weight and the ramp, never going below 0. The two comparisons are
+// kept as they are: a NaN ramp leaves the weight alone, and a ramp of -0 is written as -0.
+template <class F>
+inline void lower_by(F& weight, F ramp) {
+  const F zero = splat<F>(0.0f);
+  weight = select(weight > ramp, select(ramp < zero, zero, ramp), weight);
 }
 
 }  // namespace qualifier_detail
 
-inline void qualify_all(float, float, float, float&, const color_rule&) {}
+template <class F>
+inline void qualify_all(F, F, F, F&, const color_rule&) {}
 
-inline void qualify_lightness(float r, float g, float b, float& weight, const color_rule& rule) {
+template <class F>
+inline void qualify_lightness(F r, F g, F b, F& weight, const color_rule& rule) {
   using namespace qualifier_detail;
   lower_by(weight, sum_ramp(r, g, b, rule.sum_threshold1, rule.sum_slope1));
 }
 
-inline void qualify_lightness_band(float r, float g, float b, float& weight,
-                                   const color_rule& rule) {
+template <class F>
+inline void qualify_lightness_band(F r, F g, F b, F& weight, const color_rule& rule) {
   using namespace qualifier_detail;
   lower_by(weight, sum_ramp(r, g, b, rule.sum_threshold1, rule.sum_slope1));
   lower_by(weight, sum_ramp(r, g, b, rule.sum_threshold2, rule.sum_slope2));
 }
 
-inline void qualify_chroma(float r, float g, float b, float& weight, const color_rule& rule) {
+template <class F>
+inline void qualify_chroma(F r, F g, F b, F& weight, const color_rule& rule) {
   using namespace qualifier_detail;
   lower_by(weight, chroma_ramp(chroma_of(r, g, b), rule.chroma_threshold1, rule.chroma_slope1));
 }
 
-inline void qualify_lightness_chroma(float r, float g, float b, float& weight,
-                                     const color_rule& rule) {
+template <class F>
+inline void qualify_lightness_chroma(F r, F g, F b, F& weight, const color_rule& rule) {
   using namespace qualifier_detail;
   lower_by(weight, sum_ramp(r, g, b, rule.sum_threshold1, rule.sum_slope1));
   lower_by(weight, chroma_ramp(chroma_of(r, g, b), rule.chroma_threshold1, rule.chroma_slope1));
 }
 
-inline void qualify_chroma_band(float r, float g, float b, float& weight, const color_rule& rule) {
+template <class F>
+inline void qualify_chroma_band(F r, F g, F b, F& weight, const color_rule& rule) {
   using namespace qualifier_detail;
-  const float chroma = chroma_of(r, g, b);
+  const F chroma = chroma_of(r, g, b);
   lower_by(weight, chroma_ramp(chroma, rule.chroma_threshold1, rule.chroma_slope1));
   lower_by(weight, chroma_ramp(chroma, rule.chroma_threshold2, rule.chroma_slope2));
 }
 
 // Selects the colours outside the class. The subtraction is done in double and rounded once.
-inline void qualify_complement(float, float, float, float& weight, const color_rule&) {
-  weight = static_cast<float>(1.0 - static_cast<double>(weight));
+template <class F>
+inline void qualify_complement(F, F, F, F& weight, const color_rule&) {
+  weight = narrow(1.0 - widen(weight));
 }
+
+// X(weight function template), every qualifier function once.
+#define COLORPHRASE_QUALIFIERS(X) \
+  X(qualify_all)                  \
+  X(qualify_lightness)            \
+  X(qualify_lightness_band)       \
+  X(qualify_chroma)               \
+  X(qualify_lightness_chroma)     \
+  X(qualify_chroma_band)          \
+  X(qualify_complement)
 
 }  // namespace colorphrase

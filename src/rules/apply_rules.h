@@ -1,4 +1,4 @@
-// Evaluating a rule list on one colour.
+// Evaluating a rule list on a colour (one pixel, or a batch of pixels).
 #pragma once
 
 #include "rules/color_rule.h"
@@ -8,35 +8,61 @@ namespace colorphrase {
 
 // Repeated strong effects must not carry a colour off towards overflow: shrink the spread a
 // hundredfold and the mean to 0.99 of itself once any channel leaves +-100000.
-inline void check_runaway(float& r, float& g, float& b) {
-  constexpr float bound = 100000.0f;
-  if (r >= -bound && r <= bound && g >= -bound && g <= bound && b >= -bound && b <= bound) return;
+template <class F>
+inline void check_runaway(F& r, F& g, F& b) {
+  const F low = splat<F>(-100000.0f), high = splat<F>(100000.0f);
+  const mask_of<F> runaway =
+      either(either(either(r<low, r> high), either(g<low, g> high)), either(b<low, b> high));
+  if (!any(runaway)) return;
   // This mean adds red and blue first, unlike the others.
-  const float m = static_cast<float>(static_cast<double>((r + b) + g) * (1.0 / 3.0));
-  auto shrink = [m](float c) {
-    return static_cast<float>(static_cast<double>((c - m) - m) * 0.01 + static_cast<double>(m));
-  };
-  r = shrink(r);
-  g = shrink(g);
-  b = shrink(b);
+  const F m = narrow(widen((r + b) + g) * (1.0 / 3.0));
+  auto shrink = [m](F c) { return narrow(widen((c - m) - m) * 0.01 + widen(m)); };
+  r = select(runaway, shrink(r), r);
+  g = select(runaway, shrink(g), g);
+  b = select(runaway, shrink(b), b);
+}
+
+// For one pixel the three functions are the rule's own slots.
+struct rule_own_slots {
+  void weigh(const color_rule& rule, unsigned, float r, float g, float b, float& weight) const {
+    rule.class_fn(r, g, b, weight, rule);
+  }
+  void qualify(const color_rule& rule, unsigned, float r, float g, float b, float& weight) const {
+    rule.qualifier_fn(r, g, b, weight, rule);
+  }
+  void affect(const color_rule& rule, unsigned, float& r, float& g, float& b, float amount) const {
+    rule.effect_fn(r, g, b, amount, rule);
+  }
+};
+
+// The rules in chain order: weight 1, the class sets it, the qualifier narrows it, and where it
+// is above 0 the effect runs twice with strength times weight (with the runaway check at every
+// fourth rule). `slots` supplies the rule's functions at the width of F.
+template <class F, class Slots>
+inline void apply_rules(F& r, F& g, F& b, const rule_list& list, F factor, const Slots& slots) {
+  unsigned position = 0;
+  for (const color_rule* rule = list.first_rule; rule != nullptr; rule = rule->next, ++position) {
+    F weight = splat<F>(1.0f);
+    slots.weigh(*rule, position, r, g, b, weight);
+    slots.qualify(*rule, position, r, g, b, weight);
+    const mask_of<F> acts = weight > splat<F>(0.0f);
+    if (!any(acts)) continue;
+    const F amount = rule->strength * weight;
+    const bool check = position % 4 == 3;
+    F er = r, eg = g, eb = b;
+    slots.affect(*rule, position, er, eg, eb, amount);
+    if (check) check_runaway(er, eg, eb);
+    slots.affect(*rule, position, er, eg, eb, amount);
+    if (check) check_runaway(er, eg, eb);
+    r = select(acts, er, r);
+    g = select(acts, eg, g);
+    b = select(acts, eb, b);
+  }
+  fold_into_gamut(r, g, b, factor);
 }
 
 inline void apply_rules(float& r, float& g, float& b, const rule_list& list, float factor) {
-  unsigned position = 0;
-  for (const color_rule* rule = list.first_rule; rule != nullptr; rule = rule->next, ++position) {
-    float weight = 1.0f;
-    rule->class_fn(r, g, b, weight, *rule);
-    rule->qualifier_fn(r, g, b, weight, *rule);
-    if (weight > 0.0f) {
-      const float amount = rule->strength * weight;
-      const bool check = position % 4 == 3;
-      rule->effect_fn(r, g, b, amount, *rule);
-      if (check) check_runaway(r, g, b);
-      rule->effect_fn(r, g, b, amount, *rule);
-      if (check) check_runaway(r, g, b);
-    }
-  }
-  fold_into_gamut(r, g, b, factor);
+  apply_rules(r, g, b, list, factor, rule_own_slots{});
 }
 
 }  // namespace colorphrase

@@ -53,14 +53,14 @@ TEST(BuildRule, RampsArePlacedInsideTheClassRanges) {
 
 TEST(BuildRule, SlotsComeFromTheWords) {
   const color_rule rule = built(w::light, w::sky_blue_colors, w::less, w::dark);
-  EXPECT_EQ(rule.class_fn, &weigh_sky_blue_colors);
-  EXPECT_EQ(rule.qualifier_fn, &qualify_lightness);
-  EXPECT_EQ(rule.effect_fn, &effect_dark);
+  EXPECT_EQ(rule.class_fn, &weigh_sky_blue_colors<float>);
+  EXPECT_EQ(rule.qualifier_fn, &qualify_lightness<float>);
+  EXPECT_EQ(rule.effect_fn, &effect_dark<float>);
   EXPECT_FLOAT_EQ(rule.lightness_low, 0.30033f);
   EXPECT_EQ(built(w::strong, w::colors, w::more, w::strong).qualifier_fn,
-            &qualify_lightness_chroma);
-  EXPECT_EQ(built(w::strong, w::colors, w::more, w::strong).effect_fn, &effect_strong);
-  EXPECT_EQ(built(w::non, w::colors, w::more, w::flat).qualifier_fn, &qualify_complement);
+            &qualify_lightness_chroma<float>);
+  EXPECT_EQ(built(w::strong, w::colors, w::more, w::strong).effect_fn, &effect_strong<float>);
+  EXPECT_EQ(built(w::non, w::colors, w::more, w::flat).qualifier_fn, &qualify_complement<float>);
 }
 
 TEST(BuildRule, StrengthFromAmountScaledForTheEffect) {
@@ -99,9 +99,9 @@ TEST(BuildRule, RulesChainInOrder) {
   ASSERT_EQ(build_rule(owned.list, w::all, w::gray_colors, w::more, w::warm), 0);
   const color_rule* first = owned.list->first_rule;
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->class_fn, &weigh_red_colors);
-  EXPECT_EQ(first->next->class_fn, &weigh_blue_colors);
-  EXPECT_EQ(first->next->next->class_fn, &weigh_gray_colors);
+  EXPECT_EQ(first->class_fn, &weigh_red_colors<float>);
+  EXPECT_EQ(first->next->class_fn, &weigh_blue_colors<float>);
+  EXPECT_EQ(first->next->next->class_fn, &weigh_gray_colors<float>);
   EXPECT_EQ(first->next->next->next, nullptr);
 }
 

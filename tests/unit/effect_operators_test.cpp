@@ -40,7 +40,7 @@ struct listed_effect {
   effect_op_fn fn;
 };
 
-#define COLORPHRASE_LISTED_EFFECT(id, fn) {canonical_word::id, #id, fn},
+#define COLORPHRASE_LISTED_EFFECT(id, fn) {canonical_word::id, #id, &fn<float>},
 const listed_effect listed_effects[] = {COLORPHRASE_EFFECTS(COLORPHRASE_LISTED_EFFECT)};
 #undef COLORPHRASE_LISTED_EFFECT
 
@@ -114,79 +114,79 @@ bool in_cube(const rgb& c) {
 TEST(EffectOperatorsTest, LightnessAndTint) {
   check_cases({
       // Exact arithmetic gives 0.4; 1 - 0.6f lands one ulp below 0.4f.
-      {effect_light, 1.0f, {0, 0, 0}, {0.39999998f, 0.39999998f, 0.39999998f}},
-      {effect_light, 1.0f, {1, 1, 1}, {1, 1, 1}},
+      {effect_light<float>, 1.0f, {0, 0, 0}, {0.39999998f, 0.39999998f, 0.39999998f}},
+      {effect_light<float>, 1.0f, {1, 1, 1}, {1, 1, 1}},
       // Above 1 moves down; exact arithmetic gives 0.1 for blue.
-      {effect_light, 1.0f, {1.5f, 0.5f, -0.5f}, {1.3f, 0.7f, 0.099999964f}},
-      {effect_light, -0.5f, {1, 0.5f, 0}, {0.75f, 0.375f, 0}},
-      {effect_dark, 0.5f, {1, 0.5f, 0}, {0.75f, 0.375f, 0}},
-      {effect_light, 0.75f, {1, 0.5f, 0}, {1, 0.65f, 0.3f}},
-      {effect_light, -0.75f, {1, 0.5f, 0}, {0.625f, 0.3125f, 0}},
+      {effect_light<float>, 1.0f, {1.5f, 0.5f, -0.5f}, {1.3f, 0.7f, 0.099999964f}},
+      {effect_light<float>, -0.5f, {1, 0.5f, 0}, {0.75f, 0.375f, 0}},
+      {effect_dark<float>, 0.5f, {1, 0.5f, 0}, {0.75f, 0.375f, 0}},
+      {effect_light<float>, 0.75f, {1, 0.5f, 0}, {1, 0.65f, 0.3f}},
+      {effect_light<float>, -0.75f, {1, 0.5f, 0}, {0.625f, 0.3125f, 0}},
       // Neither brightens nor darkens.
-      {effect_light, NAN, {0.2f, 0.4f, 0.6f}, {0.2f, 0.4f, 0.6f}},
-      {effect_warm, 1.0f, {0.5f, 0.5f, 0.5f}, {0.57f, 0.479f, 0.451f}},
+      {effect_light<float>, NAN, {0.2f, 0.4f, 0.6f}, {0.2f, 0.4f, 0.6f}},
+      {effect_warm<float>, 1.0f, {0.5f, 0.5f, 0.5f}, {0.57f, 0.479f, 0.451f}},
       // Leaves the cube.
-      {effect_warm, 1.0f, {1, 1, 1}, {1.07f, 0.979f, 0.951f}},
-      {effect_cool, 1.0f, {0.5f, 0.5f, 0.5f}, {0.43f, 0.521f, 0.549f}},
+      {effect_warm<float>, 1.0f, {1, 1, 1}, {1.07f, 0.979f, 0.951f}},
+      {effect_cool<float>, 1.0f, {0.5f, 0.5f, 0.5f}, {0.43f, 0.521f, 0.549f}},
   });
 }
 
 TEST(EffectOperatorsTest, TargetColours) {
   check_cases({
       // Offsets have mean 0.
-      {effect_red, 1.0f, {0, 0, 1}, {1, 0, 0}},
-      {effect_red, 1.0f, {1, 1, 1}, {1.3333f, 0.3333f, 0.3333f}, four_decimals},
-      {effect_red, -1.0f, {0.2f, 0.4f, 0.6f}, {-0.6333f, 0.7667f, 1.1667f}, four_decimals},
-      {effect_green, 1.0f, {0.5f, 0.5f, 0.5f}, {0.0667f, 1.0667f, 0.1667f}, four_decimals},
-      {effect_gray, 1.0f, {0.9f, 0.3f, 0.3f}, {0.5f, 0.5f, 0.5f}},
-      {effect_black, 1.0f, {0.9f, 0.3f, 0.3f}, {0.25f, 0.25f, 0.25f}},
-      {effect_white, 1.0f, {0.9f, 0.3f, 0.3f}, {0.75f, 0.75f, 0.75f}},
+      {effect_red<float>, 1.0f, {0, 0, 1}, {1, 0, 0}},
+      {effect_red<float>, 1.0f, {1, 1, 1}, {1.3333f, 0.3333f, 0.3333f}, four_decimals},
+      {effect_red<float>, -1.0f, {0.2f, 0.4f, 0.6f}, {-0.6333f, 0.7667f, 1.1667f}, four_decimals},
+      {effect_green<float>, 1.0f, {0.5f, 0.5f, 0.5f}, {0.0667f, 1.0667f, 0.1667f}, four_decimals},
+      {effect_gray<float>, 1.0f, {0.9f, 0.3f, 0.3f}, {0.5f, 0.5f, 0.5f}},
+      {effect_black<float>, 1.0f, {0.9f, 0.3f, 0.3f}, {0.25f, 0.25f, 0.25f}},
+      {effect_white<float>, 1.0f, {0.9f, 0.3f, 0.3f}, {0.75f, 0.75f, 0.75f}},
       // At s = 0 only the rounding of the offsets remains; where a target component is not a
       // float (0.1, 0.2, 0.4) that rounding can step out of the cube.
-      {effect_brown, 0.0f, {0, 0, 0}, {-5.9604646e-09f, -2.9802323e-09f, 0}},
-      {effect_green, 0.0f, {0, 0, 0}, {0, 0, 5.9604646e-09f}},
-      {effect_pink, 0.0f, {0, 0, 0}, {0, -5.9604646e-09f, 0}},
+      {effect_brown<float>, 0.0f, {0, 0, 0}, {-5.9604646e-09f, -2.9802323e-09f, 0}},
+      {effect_green<float>, 0.0f, {0, 0, 0}, {0, 0, 5.9604646e-09f}},
+      {effect_pink<float>, 0.0f, {0, 0, 0}, {0, -5.9604646e-09f, 0}},
       // Two ulps on green, above 1.
-      {effect_brown, 0.0f, {0.1f, 1, 0.3333f}, {0.10000002f, 1.0000001f, 0.3333f}},
+      {effect_brown<float>, 0.0f, {0.1f, 1, 0.3333f}, {0.10000002f, 1.0000001f, 0.3333f}},
   });
 }
 
 TEST(EffectOperatorsTest, ToneAndSpread) {
   const rgb ramp = {0.75f, 0.5f, 0.25f};  // mean 0.5
   check_cases({
-      {effect_colorful, -1.0f, {0.9f, 0.3f, 0.3f}, {0.5f, 0.5f, 0.5f}},
-      {effect_colorful, 1.0f, ramp, {1, 0.5f, 0}},
-      {effect_bright, 1.0f, {0.5f, 0.5f, 0.5f}, {0.75f, 0.75f, 0.75f}},
-      {effect_bright, 1.0f, ramp, {1, 0.75f, 0.5f}},
-      {effect_bright, 1.0f, {0, 0, 0}, {0, 0, 0}},
-      {effect_bright, 1.0f, {1, 1, 1}, {1, 1, 1}},
+      {effect_colorful<float>, -1.0f, {0.9f, 0.3f, 0.3f}, {0.5f, 0.5f, 0.5f}},
+      {effect_colorful<float>, 1.0f, ramp, {1, 0.5f, 0}},
+      {effect_bright<float>, 1.0f, {0.5f, 0.5f, 0.5f}, {0.75f, 0.75f, 0.75f}},
+      {effect_bright<float>, 1.0f, ramp, {1, 0.75f, 0.5f}},
+      {effect_bright<float>, 1.0f, {0, 0, 0}, {0, 0, 0}},
+      {effect_bright<float>, 1.0f, {1, 1, 1}, {1, 1, 1}},
       // Mean above 1.
-      {effect_bright, 1.0f, {1.2f, 1.2f, 1.2f}, {1, 1, 1}},
+      {effect_bright<float>, 1.0f, {1.2f, 1.2f, 1.2f}, {1, 1, 1}},
       // Mean above 1; exact arithmetic gives 1.3, 1, 0.7.
-      {effect_bright, 0.5f, {1.5f, 1.2f, 0.9f}, {1.3000001f, 1.0000001f, 0.70000005f}},
+      {effect_bright<float>, 0.5f, {1.5f, 1.2f, 0.9f}, {1.3000001f, 1.0000001f, 0.70000005f}},
       // Exact arithmetic gives 0.95, 0.6, 0.25.
-      {effect_vibrant, 0.4f, ramp, {0.95000005f, 0.6f, 0.25000003f}},
-      {effect_dull, 0.4f, ramp, {0.55f, 0.4f, 0.25f}},
-      {effect_dull, 1.0f, ramp, {0.25f, 0.25f, 0.25f}},
-      {effect_strong, 0.3f, ramp, {0.693f, 0.425f, 0.157f}},
-      {effect_cloudy, 1.0f, ramp, {0.35f, 0.35f, 0.35f}},
+      {effect_vibrant<float>, 0.4f, ramp, {0.95000005f, 0.6f, 0.25000003f}},
+      {effect_dull<float>, 0.4f, ramp, {0.55f, 0.4f, 0.25f}},
+      {effect_dull<float>, 1.0f, ramp, {0.25f, 0.25f, 0.25f}},
+      {effect_strong<float>, 0.3f, ramp, {0.693f, 0.425f, 0.157f}},
+      {effect_cloudy<float>, 1.0f, ramp, {0.35f, 0.35f, 0.35f}},
       // Exact arithmetic gives 0.33 for blue.
-      {effect_cloudy, 0.8f, ramp, {0.43f, 0.38f, 0.32999998f}},
-      {effect_foggy, 1.0f, ramp, {0.77f, 0.75f, 0.73f}},
+      {effect_cloudy<float>, 0.8f, ramp, {0.43f, 0.38f, 0.32999998f}},
+      {effect_foggy<float>, 1.0f, ramp, {0.77f, 0.75f, 0.73f}},
       // Exact arithmetic gives 0.65 for red.
-      {effect_hazy, 1.0f, ramp, {0.65000004f, 0.6f, 0.55f}},
-      {effect_sedate, 1.0f, ramp, {0.6f, 0.5f, 0.4f}},
-      {effect_foggy, 1.0f, {0, 0, 0}, {0.65f, 0.65f, 0.65f}},
-      {effect_foggy, 1.0f, {1, 1, 1}, {0.85f, 0.85f, 0.85f}},
+      {effect_hazy<float>, 1.0f, ramp, {0.65000004f, 0.6f, 0.55f}},
+      {effect_sedate<float>, 1.0f, ramp, {0.6f, 0.5f, 0.4f}},
+      {effect_foggy<float>, 1.0f, {0, 0, 0}, {0.65f, 0.65f, 0.65f}},
+      {effect_foggy<float>, 1.0f, {1, 1, 1}, {0.85f, 0.85f, 0.85f}},
       // Mean below 0.
-      {effect_foggy, 1.0f, {-0.2f, -0.2f, -0.2f}, {0.65f, 0.65f, 0.65f}},
-      {effect_contrasty, 1.0f, {0.25f, 0.25f, 0.25f}, {0.15625f, 0.15625f, 0.15625f}},
-      {effect_contrasty, 1.0f, {0.75f, 0.75f, 0.75f}, {0.84375f, 0.84375f, 0.84375f}},
-      {effect_contrasty, 1.0f, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}},
-      {effect_contrasty, -1.0f, {0.25f, 0.25f, 0.25f}, {0.34375f, 0.34375f, 0.34375f}},
+      {effect_foggy<float>, 1.0f, {-0.2f, -0.2f, -0.2f}, {0.65f, 0.65f, 0.65f}},
+      {effect_contrasty<float>, 1.0f, {0.25f, 0.25f, 0.25f}, {0.15625f, 0.15625f, 0.15625f}},
+      {effect_contrasty<float>, 1.0f, {0.75f, 0.75f, 0.75f}, {0.84375f, 0.84375f, 0.84375f}},
+      {effect_contrasty<float>, 1.0f, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}},
+      {effect_contrasty<float>, -1.0f, {0.25f, 0.25f, 0.25f}, {0.34375f, 0.34375f, 0.34375f}},
       // Sky weight 0 tints toward yellow, sky weight 1 toward cyan.
-      {effect_sunny, 1.0f, {0.8f, 0.6f, 0.4f}, {0.9968f, 0.7888f, 0.5184f}, four_decimals},
-      {effect_sunny, 1.0f, {0.5f, 0.7f, 1}, {0.5860f, 0.8564f, 1.1684f}, four_decimals},
+      {effect_sunny<float>, 1.0f, {0.8f, 0.6f, 0.4f}, {0.9968f, 0.7888f, 0.5184f}, four_decimals},
+      {effect_sunny<float>, 1.0f, {0.5f, 0.7f, 1}, {0.5860f, 0.8564f, 1.1684f}, four_decimals},
   });
 }
 
@@ -194,12 +194,12 @@ TEST(EffectOperatorsTest, ContrastThenSpread) {
   const rgb ramp = {0.75f, 0.5f, 0.25f};
   check_cases({
       // Exact arithmetic gives 0.175 for blue.
-      {effect_zippy, 1.0f, ramp, {0.825f, 0.5f, 0.17500001f}},
-      {effect_flat, 1.0f, ramp, {0.55f, 0.5f, 0.45f}},
+      {effect_zippy<float>, 1.0f, ramp, {0.825f, 0.5f, 0.17500001f}},
+      {effect_flat<float>, 1.0f, ramp, {0.55f, 0.5f, 0.45f}},
       // In range, so the fold leaves it; exact arithmetic gives 0.075 for blue.
-      {effect_lively, 1.0f, ramp, {0.925f, 0.5f, 0.07499999f}},
+      {effect_lively<float>, 1.0f, ramp, {0.925f, 0.5f, 0.07499999f}},
       // The spread reaches (1.35, 0.5, -0.35); the fold shrinks it back about the mean.
-      {effect_lively, 1.0f, {1, 0.5f, 0}, {1, 0.5f, 0}, four_decimals},
+      {effect_lively<float>, 1.0f, {1, 0.5f, 0}, {1, 0.5f, 0}, four_decimals},
   });
 }
 
@@ -208,19 +208,25 @@ TEST(EffectOperatorsTest, ContrastThenSpread) {
 TEST(EffectOperatorsTest, RoundingPoints) {
   check_cases({
       // Common part rounded before the sum.
-      {effect_brown, -0.41f, {0.21f, 0.67f, 0.43f}, {0.08358335f, 0.81418335f, 0.55778337f}},
+      {effect_brown<float>, -0.41f, {0.21f, 0.67f, 0.43f}, {0.08358335f, 0.81418335f, 0.55778337f}},
       // The product w L in float.
-      {effect_bright, 0.63f, {0.5f, 0.45f, 0.65f}, {0.65680003f, 0.6068f, 0.8068f}},
+      {effect_bright<float>, 0.63f, {0.5f, 0.45f, 0.65f}, {0.65680003f, 0.6068f, 0.8068f}},
       // 3 a in float.
-      {effect_contrasty, -0.7f, {0.23f, 0.95f, 0.9f}, {0.16596362f, 0.89604366f, 0.8453436f}},
+      {effect_contrasty<float>,
+       -0.7f,
+       {0.23f, 0.95f, 0.9f},
+       {0.16596362f, 0.89604366f, 0.8453436f}},
       // 1 - beta s kept in double.
-      {effect_foggy, -0.36f, {0.22f, 0.42f, 0.03f}, {0.049215995f, 0.31545597f, -0.20371202f}},
+      {effect_foggy<float>,
+       -0.36f,
+       {0.22f, 0.42f, 0.03f},
+       {0.049215995f, 0.31545597f, -0.20371202f}},
       // 0.3 s rounded before 1 + it.
-      {effect_zippy, -0.27f, {0.16f, 0.53f, 0.17f}, {0.1749714f, 0.51500136f, 0.18416142f}},
+      {effect_zippy<float>, -0.27f, {0.16f, 0.53f, 0.17f}, {0.1749714f, 0.51500136f, 0.18416142f}},
       // Tint kept in double until added.
-      {effect_sunny, 0.56f, {0.8f, 0.6f, 0.4f}, {0.9100109f, 0.7055309f, 0.4666982f}},
+      {effect_sunny<float>, 0.56f, {0.8f, 0.6f, 0.4f}, {0.9100109f, 0.7055309f, 0.4666982f}},
       // The same, at sky weight 1.
-      {effect_sunny, -0.56f, {0.5f, 0.7f, 1}, {0.45046714f, 0.61313975f, 0.90641975f}},
+      {effect_sunny<float>, -0.56f, {0.5f, 0.7f, 1}, {0.45046714f, 0.61313975f, 0.90641975f}},
   });
 }
 
@@ -240,9 +246,9 @@ TEST(EffectOperatorsTest, MirroredPairsAgreeBitForBit) {
     effect_op_fn partner;
   };
   const pair pairs[] = {
-      {effect_dark, effect_light},
-      {effect_cool, effect_warm},
-      {effect_dull, effect_vibrant},
+      {effect_dark<float>, effect_light<float>},
+      {effect_cool<float>, effect_warm<float>},
+      {effect_dull<float>, effect_vibrant<float>},
   };
   for (const pair& p : pairs) {
     for (const rgb& c : sweep_colours()) {
@@ -257,7 +263,8 @@ TEST(EffectOperatorsTest, MirroredPairsAgreeBitForBit) {
 }
 
 TEST(EffectOperatorsTest, ZeroStrengthLeavesLightnessAndTintUnchanged) {
-  const effect_op_fn fns[] = {effect_light, effect_dark, effect_warm, effect_cool};
+  const effect_op_fn fns[] = {effect_light<float>, effect_dark<float>, effect_warm<float>,
+                              effect_cool<float>};
   for (effect_op_fn fn : fns) {
     for (const rgb& c : sweep_colours()) {
       for (float s : {0.0f, -0.0f}) {
@@ -276,10 +283,11 @@ TEST(EffectOperatorsTest, ZeroStrengthTargetsChangeOnlyByRounding) {
     bool stays_in_cube;
   };
   const target targets[] = {
-      {effect_red, true},     {effect_green, false}, {effect_blue, true},   {effect_cyan, true},
-      {effect_magenta, true}, {effect_yellow, true}, {effect_white, true},  {effect_black, true},
-      {effect_gray, true},    {effect_orange, true}, {effect_brown, false}, {effect_purple, true},
-      {effect_pink, false},
+      {effect_red<float>, true},    {effect_green<float>, false},  {effect_blue<float>, true},
+      {effect_cyan<float>, true},   {effect_magenta<float>, true}, {effect_yellow<float>, true},
+      {effect_white<float>, true},  {effect_black<float>, true},   {effect_gray<float>, true},
+      {effect_orange<float>, true}, {effect_brown<float>, false},  {effect_purple<float>, true},
+      {effect_pink<float>, false},
   };
   for (const target& t : targets) {
     for (const rgb& c : sweep_colours()) {
@@ -325,6 +333,118 @@ TEST(EffectOperatorsTest, FiniteInputsGiveNoNaN) {
         const rgb got = apply(e.fn, apply(e.fn, c, s), s);
         ASSERT_FALSE(std::isnan(got.r) || std::isnan(got.g) || std::isnan(got.b))
             << '"' << e.name << "\" s=" << s << " on " << c << " gave " << got;
+      }
+    }
+  }
+}
+
+// The batch form against the one-pixel form: every operator, lane by lane, with a strength of
+// its own in each lane, so one batch mixes brightening, darkening, zero and folded lanes.
+using effect_lanes_fn = void (*)(float_lanes& r, float_lanes& g, float_lanes& b, float_lanes s,
+                                 const color_rule& rule);
+
+struct effect_widths {
+  const char* name;
+  effect_op_fn one;
+  effect_lanes_fn lanes;
+};
+
+#define COLORPHRASE_EFFECT_WIDTHS(id, fn) {#id, &fn<float>, &fn<float_lanes>},
+const effect_widths effect_width_pairs[] = {COLORPHRASE_EFFECTS(COLORPHRASE_EFFECT_WIDTHS)};
+#undef COLORPHRASE_EFFECT_WIDTHS
+
+// Deterministic, so a failure repeats.
+struct pseudo_random {
+  uint64_t state;
+  uint32_t next() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(state >> 32);
+  }
+  float unit() { return static_cast<float>(next() >> 8) * 0x1p-24f; }
+  float between(float lo, float hi) { return lo + (hi - lo) * unit(); }
+};
+
+float sample_channel(pseudo_random& rng) {
+  switch (rng.next() % 6) {
+    case 0:
+      return rng.between(-0.5f, 1.5f);
+    case 1:  // byte values, as the pass makes them
+      return static_cast<float>((rng.next() % 256) * (1.0 / 255.0));
+    case 2:  // exact grid points, 0 and 1 among them
+      return static_cast<float>(rng.next() % 9) * 0.125f;
+    case 3:
+      return rng.between(-1e4f, 1e4f);
+    case 4: {
+      const float big[] = {1e4f, -1e4f, -0.0f, 1e-30f, -1e-30f, 0.99999994f, 1.0000001f};
+      return big[rng.next() % std::size(big)];
+    }
+    default:
+      return rng.unit();
+  }
+}
+
+rgb sample_colour(pseudo_random& rng) {
+  rgb c{sample_channel(rng), sample_channel(rng), sample_channel(rng)};
+  switch (rng.next() % 5) {  // ties between channels pick the same side of every comparison
+    case 0:
+      c.g = c.r;
+      break;
+    case 1:
+      c.b = c.g;
+      break;
+    case 2:
+      c.g = c.b = c.r;
+      break;
+    default:
+      break;
+  }
+  return c;
+}
+
+float sample_strength(pseudo_random& rng) {
+  const float odd[] = {0.0f,  -0.0f,   1.0f, -0.75f, 1e-30f,     -1e-30f,
+                       0.75f, -0.375f, 1.5f, -1.0f,  0.9999999f, -0.7499999f};
+  if (rng.next() % 4 == 0) return odd[rng.next() % std::size(odd)];
+  return rng.between(-0.75f, 1.0f);
+}
+
+// Bit for bit; a NaN only has to stay NaN, since its payload follows operand order, which the
+// compiler may choose differently for the two widths.
+bool same_lane_bits(float want, float got) {
+  if (std::isnan(want)) return std::isnan(got);
+  return std::bit_cast<uint32_t>(want) == std::bit_cast<uint32_t>(got);
+}
+
+TEST(EffectOperatorsTest, BatchFormMatchesOnePixelForm) {
+  constexpr int batches = 1024;
+  const color_rule rule;
+  for (const effect_widths& op : effect_width_pairs) {
+    pseudo_random rng{0x5eedu};
+    bool mismatch = false;
+    for (int n = 0; n < batches && !mismatch; ++n) {
+      rgb in[lane_count];
+      float s[lane_count];
+      float_lanes r, g, b, sl;
+      for (int i = 0; i < lane_count; ++i) {
+        in[i] = sample_colour(rng);
+        s[i] = sample_strength(rng);
+        r[i] = in[i].r;
+        g[i] = in[i].g;
+        b[i] = in[i].b;
+        sl[i] = s[i];
+      }
+      // A NaN strength in some batches: "light" must leave that lane alone.
+      if (n % 64 == 0) sl[n / 64 % lane_count] = s[n / 64 % lane_count] = NAN;
+      op.lanes(r, g, b, sl, rule);
+      for (int i = 0; i < lane_count && !mismatch; ++i) {
+        const rgb want = apply(op.one, in[i], s[i]);
+        const rgb got{r[i], g[i], b[i]};
+        if (!same_lane_bits(want.r, got.r) || !same_lane_bits(want.g, got.g) ||
+            !same_lane_bits(want.b, got.b)) {
+          mismatch = true;
+          ADD_FAILURE() << '"' << op.name << "\" batch " << n << " lane " << i << " s=" << s[i]
+                        << " on " << in[i] << ": one pixel " << want << ", batch " << got;
+        }
       }
     }
   }

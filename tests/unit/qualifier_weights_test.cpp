@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <iomanip>
 #include <iterator>
+
+#include "colour/lanes.h"
 
 namespace colorphrase {
 namespace {
@@ -190,6 +195,147 @@ TEST(QualifierWeights, SweepNeverRaisesOrLeavesUnitRange) {
               ADD_FAILURE() << f.name << " (" << r << ", " << g << ", " << b << ") from " << w0
                             << " gave " << w;
             }
+          }
+        }
+      }
+    }
+  }
+}
+
+using qualifier_weight_lanes_fn = void (*)(float_lanes r, float_lanes g, float_lanes b,
+                                           float_lanes& weight, const color_rule& rule);
+
+struct named_qualifier {
+  const char* name;
+  qualifier_weight_fn fn;
+  qualifier_weight_lanes_fn lanes_fn;
+};
+
+constexpr named_qualifier all_qualifiers[] = {
+#define COLORPHRASE_NAMED_QUALIFIER(fn) {#fn, &fn<float>, &fn<float_lanes>},
+    COLORPHRASE_QUALIFIERS(COLORPHRASE_NAMED_QUALIFIER)
+#undef COLORPHRASE_NAMED_QUALIFIER
+};
+static_assert(std::size(all_qualifiers) == 7);
+
+color_rule all_ramps(float ts1, float ks1, float ts2, float ks2, float tc1, float kc1, float tc2,
+                     float kc2) {
+  color_rule rule = sum_ramps(ts1, ks1, ts2, ks2);
+  rule.chroma_threshold1 = tc1;
+  rule.chroma_slope1 = kc1;
+  rule.chroma_threshold2 = tc2;
+  rule.chroma_slope2 = kc2;
+  return rule;
+}
+
+// Deterministic colours and weights: uniform values in and around the cube, exact grid points
+// (which meet the grid thresholds below and give ramps equal to the weight), signed zeros,
+// far-away values and channels tied to one another.
+class sample_source {
+ public:
+  float channel() {
+    const uint32_t bits = next();
+    switch (next() % 6) {
+      case 0:
+      case 1:
+        return static_cast<float>(bits % 100000) * 1.5e-5f - 0.25f;
+      case 2:
+        return static_cast<float>(bits % 256) * static_cast<float>(1.0 / 255.0);
+      case 3:
+        return static_cast<float>(static_cast<int>(bits % 25) - 8) * 0.125f;
+      case 4:
+        return specials[bits % std::size(specials)];
+      default:
+        return static_cast<float>(bits % 1000) * 0.001f;
+    }
+  }
+
+  void colour(float& r, float& g, float& b) {
+    r = channel();
+    g = channel();
+    b = channel();
+    switch (next() % 6) {  // ties between channels, on a third of the colours
+      case 0:
+        g = r;
+        break;
+      case 1:
+        b = g;
+        break;
+      case 2:
+        g = b = r;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // As a class function leaves it, plus -0.
+  float weight() {
+    const uint32_t bits = next();
+    switch (next() % 4) {
+      case 0:
+        return static_cast<float>(bits % 100001) * 1e-5f;
+      case 1:
+        return static_cast<float>(bits % 9) * 0.125f;
+      default: {
+        static constexpr float ends[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.25f, 0.1f};
+        return ends[bits % std::size(ends)];
+      }
+    }
+  }
+
+  uint32_t next() {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<uint32_t>(state >> 33);
+  }
+
+ private:
+  static constexpr float specials[] = {0.0f, -0.0f, 1.0f,  0.5f,   0.25f, 0.45f, 1.2f,
+                                       0.4f, 1e6f,  -1e6f, 1e-30f, 0.65f, 0.35f, 2.5f};
+  uint64_t state = 0x9e3779b97f4a7c15ull;
+};
+
+// The batch form runs lane by lane through the same IEEE operations as the one-pixel form, so
+// each lane must give the same bits, -0 included.
+TEST(QualifierWeights, BatchMatchesOnePixelBitForBit) {
+  struct fixture {
+    const char* name;
+    color_rule rule;
+  };
+  const fixture fixtures[] = {
+      // Builder-like ramps: a lightness band, a falling chroma ramp and a rising one.
+      {"builder-like", all_ramps(2.4f, -1.6666666f, 0.3f, 1.6666666f, 0.65f, -10.0f, 0.35f, 10.0f)},
+      // Grid thresholds and slopes: ramps land exactly on the weights, and a falling ramp at
+      // its threshold is -0.
+      {"grid", all_ramps(1.25f, 2.0f, 1.25f, -2.0f, 0.25f, 4.0f, 0.75f, -4.0f)},
+      {"no overlap", all_ramps(1.0f, -2.0f, 2.0f, 2.0f, 0.25f, -4.0f, 0.75f, 4.0f)},
+      {"steep", all_ramps(1.2f, 3.3333333f, 1.8f, -3.3333333f, 0.45f, 1e4f, 0.5f, -1e4f)},
+  };
+  constexpr int batches = 512;
+  for (const named_qualifier& q : all_qualifiers) {
+    for (const fixture& f : fixtures) {
+      sample_source source;
+      int failures = 0;
+      for (int batch = 0; batch < batches; ++batch) {
+        float_lanes r, g, b, weight;
+        for (int i = 0; i < lane_count; ++i) {
+          float x, y, z;
+          source.colour(x, y, z);
+          r[i] = x, g[i] = y, b[i] = z;
+          weight[i] = source.weight();
+        }
+        const float_lanes weight_in = weight;
+        q.lanes_fn(r, g, b, weight, f.rule);
+        for (int i = 0; i < lane_count; ++i) {
+          float one = weight_in[i];
+          q.fn(r[i], g[i], b[i], one, f.rule);
+          const float lane = weight[i];
+          if (std::memcmp(&one, &lane, sizeof one) != 0 && ++failures <= 5) {
+            ADD_FAILURE() << std::setprecision(9) << q.name << " with " << f.name << " rule ("
+                          << r[i] << ", " << g[i] << ", " << b[i] << ") from " << weight_in[i]
+                          << ": lane gave " << lane << " (0x" << std::hex
+                          << std::bit_cast<uint32_t>(lane) << "), one pixel " << one << " (0x"
+                          << std::bit_cast<uint32_t>(one) << std::dec << ")";
           }
         }
       }
