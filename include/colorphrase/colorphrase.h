@@ -35,6 +35,7 @@
 #ifndef COLORPHRASE_COLORPHRASE_H
 #define COLORPHRASE_COLORPHRASE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(_WIN32)
@@ -67,6 +68,17 @@ COLORPHRASE_EXPORT void process_mimic_data(unsigned char** source, unsigned char
                                            uint32_t row_length, int32_t row_skip,
                                            const float* mimic, const float* tone_settings,
                                            const char** phrase_text);
+
+/*
+ * The same pass for ordinary interleaved RGB rows, without the pointer arrays: the bytes are
+ * exactly those process_mimic_data writes for slots naming these samples. Row y starts at
+ * source + y * source_stride (destination likewise); each row holds width pixels of three bytes.
+ * source and destination may be the same buffer with the same stride.
+ */
+COLORPHRASE_EXPORT void process_rgb8(const unsigned char *source, size_t source_stride,
+                                     unsigned char *destination, size_t destination_stride,
+                                     uint32_t width, uint32_t height, const float *mimic,
+                                     const float *tone_settings, const char **phrase_text);
 
 /* Returns value * value, the low 32 bits of the product. */
 COLORPHRASE_EXPORT int32_t test_method(int32_t value);

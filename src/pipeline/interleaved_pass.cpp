@@ -1,8 +1,14 @@
 #include "pipeline/interleaved_pass.h"
 
+#include "pipeline/process_pass.h"
 #include "pipeline/sample_conversion.h"
 
 namespace colorphrase {
+
+void process_interleaved(const prepared_pass& prepared, const uint8_t* source, uint8_t* destination,
+                         size_t count, size_t stride) noexcept {
+  run_interleaved(source, destination, count, stride, prepared);
+}
 
 void process_interleaved(const pixel_chain& chain, const uint8_t* source, uint8_t* destination,
                          size_t count, size_t stride) noexcept {

@@ -1,11 +1,13 @@
 #include "pipeline/prepared_pass.h"
 
+#include <cstdlib>
+
 #include "pipeline/sentence_loop.h"
 
 namespace colorphrase {
 
 prepared_pass::prepared_pass(const float* mimic, const float* tone_settings,
-                             const char** phrase_text) noexcept {
+                             const char** phrase_text, const batch_kernel_set* kernels) noexcept {
   // Rules first: the host sees its text pointer written back even when no pixel follows.
   if (phrase_text != nullptr && *phrase_text != nullptr) rules_ = read_phrase_rules(*phrase_text);
   if (tone_settings != nullptr) {
@@ -14,8 +16,29 @@ prepared_pass::prepared_pass(const float* mimic, const float* tone_settings,
   }
   if (mimic != nullptr) chain_.mimic = reinterpret_cast<const mimic_params*>(mimic);
   chain_.rules = rules_;
+  batch_.stages = chain_;
+
+  if (kernels == nullptr) return;
+  size_t rule_count = 0;
+  if (rules_ != nullptr)
+    for (const color_rule* rule = rules_->first_rule; rule != nullptr; rule = rule->next)
+      ++rule_count;
+  if (rule_count > 0) {
+    rule_slots_ =
+        static_cast<rule_lanes_slots*>(std::malloc(rule_count * sizeof(rule_lanes_slots)));
+    // Without the table the pass still runs, one pixel at a time.
+    if (rule_slots_ == nullptr) return;
+    size_t i = 0;
+    for (const color_rule* rule = rules_->first_rule; rule != nullptr; rule = rule->next, ++i)
+      if (!kernels->find_slots(*rule, rule_slots_[i])) return;
+  }
+  batch_.rule_slots = rule_slots_;
+  kernels_ = kernels;
 }
 
-prepared_pass::~prepared_pass() { release_rule_list(rules_); }
+prepared_pass::~prepared_pass() {
+  std::free(rule_slots_);
+  release_rule_list(rules_);
+}
 
 }  // namespace colorphrase

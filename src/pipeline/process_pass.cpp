@@ -1,62 +1,139 @@
-// The exported entry: the walk over the host's pixel pointers.
+// The exported entries: the walk over the host's pixel pointers, and over contiguous rows.
 #include <cstddef>
 #include <cstdint>
 
 #include "colorphrase/colorphrase.h"
+#include "pipeline/batched_pass.h"
 #include "pipeline/prepared_pass.h"
+#include "pipeline/process_pass.h"
 #include "pipeline/sample_conversion.h"
 
 namespace colorphrase {
 namespace {
 
-struct pass_addressing {
-  unsigned char** source;
-  unsigned char** destination;
-  int32_t pixel_step;
-  uint32_t pixel_count;
-  uint32_t row_length;
-  int32_t row_skip;
+// Pixel k starts at slot k * pixel_step + (k / row_length) * row_skip.
+class slot_walk {
+ public:
+  explicit slot_walk(const pass_addressing& at) : at_(at), row_countdown_(at.row_length) {}
+  pixel_samples next() {
+    const pixel_samples p{
+        {at_.source[slot_], at_.source[slot_ + 1], at_.source[slot_ + 2]},
+        {at_.destination[slot_], at_.destination[slot_ + 1], at_.destination[slot_ + 2]}};
+    slot_ += at_.pixel_step;
+    // With a row length of 0 the countdown wraps and never reaches 0 within one call.
+    if (--row_countdown_ == 0) {
+      slot_ += at_.row_skip;
+      row_countdown_ = at_.row_length;
+    }
+    return p;
+  }
+
+ private:
+  const pass_addressing& at_;
+  std::ptrdiff_t slot_ = 0;
+  uint32_t row_countdown_;
 };
 
-// One instantiation per set of present stages, chosen once per call.
-template <bool with_mimic, bool with_tone, bool with_rules>
-void run_pass(const pass_addressing& at, const pixel_chain& chain) {
-  std::ptrdiff_t slot = 0;
-  uint32_t row_countdown = at.row_length;
-  for (uint32_t k = 0; k < at.pixel_count; ++k) {
-    float r = byte_to_channel(*at.source[slot]);
-    float g = byte_to_channel(*at.source[slot + 1]);
-    float b = byte_to_channel(*at.source[slot + 2]);
-    if constexpr (with_mimic) apply_mimic_transform(*chain.mimic, r, g, b);
-    if constexpr (with_tone) apply_tone_block(r, g, b, *chain.tone);
-    if constexpr (with_rules) apply_rules(r, g, b, *chain.rules, rule_stage_fold_factor);
-    *at.destination[slot] = channel_to_byte(r);
-    *at.destination[slot + 1] = channel_to_byte(g);
-    *at.destination[slot + 2] = channel_to_byte(b);
-
-    slot += at.pixel_step;
-    // With a row length of 0 the countdown wraps and never reaches 0 within one call.
-    if (--row_countdown == 0) {
-      slot += at.row_skip;
-      row_countdown = at.row_length;
+// Rows of interleaved pixels, each row `stride` bytes after the last, each pixel
+// `pixel_bytes` after the last (3 for RGB, 4 for RGBA whose fourth byte is left alone).
+class row_walk {
+ public:
+  row_walk(const uint8_t* source, size_t source_stride, uint8_t* destination,
+           size_t destination_stride, uint32_t width, size_t pixel_bytes = 3)
+      : source_(source),
+        destination_(destination),
+        source_stride_(source_stride),
+        destination_stride_(destination_stride),
+        pixel_bytes_(pixel_bytes),
+        width_(width) {}
+  pixel_samples next() {
+    const uint8_t* s = source_ + pixel_bytes_ * x_;
+    uint8_t* d = destination_ + pixel_bytes_ * x_;
+    if (++x_ == width_) {
+      x_ = 0;
+      source_ += source_stride_;
+      destination_ += destination_stride_;
     }
+    return {{s, s + 1, s + 2}, {d, d + 1, d + 2}};
+  }
+
+ private:
+  const uint8_t* source_;
+  uint8_t* destination_;
+  size_t source_stride_, destination_stride_, pixel_bytes_;
+  uint32_t width_, x_ = 0;
+};
+
+template <class Walk>
+void run_one_pixel_at_a_time(Walk walk, uint32_t count, const pixel_chain& chain) {
+  for (uint32_t k = 0; k < count; ++k) {
+    const pixel_samples p = walk.next();
+    float r = byte_to_channel(*p.source[0]);
+    float g = byte_to_channel(*p.source[1]);
+    float b = byte_to_channel(*p.source[2]);
+    run_pixel_chain(chain, r, g, b);
+    *p.destination[0] = channel_to_byte(r);
+    *p.destination[1] = channel_to_byte(g);
+    *p.destination[2] = channel_to_byte(b);
   }
 }
 
-using pass_fn = void (*)(const pass_addressing&, const pixel_chain&);
+// With no stage every byte converts to its own channel value and back to itself, so the pass
+// is a copy through the pointers, pixel by pixel.
+template <class Walk>
+void copy_pixels(Walk walk, uint32_t count) {
+  for (uint32_t k = 0; k < count; ++k) {
+    const pixel_samples p = walk.next();
+    const uint8_t r = *p.source[0], g = *p.source[1], b = *p.source[2];
+    *p.destination[0] = r;
+    *p.destination[1] = g;
+    *p.destination[2] = b;
+  }
+}
 
-pass_fn choose_pass(const pixel_chain& chain) {
-  static constexpr pass_fn passes[8] = {
-      run_pass<false, false, false>, run_pass<false, false, true>, run_pass<false, true, false>,
-      run_pass<false, true, true>,   run_pass<true, false, false>, run_pass<true, false, true>,
-      run_pass<true, true, false>,   run_pass<true, true, true>,
-  };
-  const int index = (chain.mimic != nullptr ? 4 : 0) | (chain.tone != nullptr ? 2 : 0) |
-                    (chain.rules != nullptr ? 1 : 0);
-  return passes[index];
+template <class Walk>
+void run_prepared(Walk walk, uint32_t count, const prepared_pass& prepared) {
+  const pixel_chain& chain = prepared.chain();
+  if (chain.mimic == nullptr && chain.tone == nullptr && chain.rules == nullptr)
+    copy_pixels(walk, count);
+  else if (prepared.kernels() != nullptr)
+    run_batched(walk, count, *prepared.kernels(), prepared.batch());
+  else
+    run_one_pixel_at_a_time(walk, count, prepared.chain());
 }
 
 }  // namespace
+
+void run_pass(const pass_addressing& at, const prepared_pass& prepared) {
+  run_prepared(slot_walk(at), at.pixel_count, prepared);
+}
+
+void run_rows(const uint8_t* source, size_t source_stride, uint8_t* destination,
+              size_t destination_stride, uint32_t width, uint32_t height,
+              const prepared_pass& prepared) {
+  if (width == 0 || height == 0) return;
+  // One walk per block of rows keeps the pixel count within 32 bits.
+  const uint32_t rows_per_block = static_cast<uint32_t>(UINT32_MAX / width);
+  for (uint32_t y = 0; y < height; y += rows_per_block) {
+    const uint32_t rows = height - y < rows_per_block ? height - y : rows_per_block;
+    run_prepared(row_walk(source + y * source_stride, source_stride,
+                          destination + y * destination_stride, destination_stride, width),
+                 width * rows, prepared);
+  }
+}
+
+void run_interleaved(const uint8_t* source, uint8_t* destination, size_t count, size_t pixel_bytes,
+                     const prepared_pass& prepared) {
+  // One row per block of at most 2^31 pixels keeps every count within 32 bits.
+  constexpr size_t block = size_t{1} << 31;
+  for (size_t done = 0; done < count; done += block) {
+    const uint32_t n = static_cast<uint32_t>(count - done < block ? count - done : block);
+    run_prepared(row_walk(source + done * pixel_bytes, 0, destination + done * pixel_bytes, 0, n,
+                          pixel_bytes),
+                 n, prepared);
+  }
+}
+
 }  // namespace colorphrase
 
 extern "C" {
@@ -68,8 +145,16 @@ COLORPHRASE_EXPORT void process_mimic_data(unsigned char** source, unsigned char
                                            const char** phrase_text) {
   using namespace colorphrase;
   const prepared_pass prepared(mimic, tone_settings, phrase_text);
-  const pass_addressing at{source, destination, pixel_step, pixel_count, row_length, row_skip};
-  choose_pass(prepared.chain())(at, prepared.chain());
+  run_pass({source, destination, pixel_step, pixel_count, row_length, row_skip}, prepared);
+}
+
+COLORPHRASE_EXPORT void process_rgb8(const unsigned char* source, size_t source_stride,
+                                     unsigned char* destination, size_t destination_stride,
+                                     uint32_t width, uint32_t height, const float* mimic,
+                                     const float* tone_settings, const char** phrase_text) {
+  using namespace colorphrase;
+  const prepared_pass prepared(mimic, tone_settings, phrase_text);
+  run_rows(source, source_stride, destination, destination_stride, width, height, prepared);
 }
 
 COLORPHRASE_EXPORT int32_t test_method(int32_t value) {

@@ -8,18 +8,40 @@ namespace colorphrase {
 
 namespace {
 
+// Stands for "this word could not be read" inside the loop; never a result of the recogniser.
+constexpr canonical_word unreadable = static_cast<canonical_word>(0xff);
+
 // Blanks are the bytes 1 to 32 and, read as signed, every byte from 128 up.
 bool is_blank(char c) { return c != 0 && static_cast<signed char>(c) <= 32; }
 
-// A sentence may start here if the 16 bytes ahead can be read, or if the readable part of
-// them already holds the end of the text (a short text just before unreadable memory).
-bool sentence_readable(const char* at) noexcept {
-  constexpr size_t window = 16;
+// `window` bytes at `at` may be read, or the readable part of them already holds the end of the
+// text (a short text just before unreadable memory).
+bool readable_or_ends(readable_extent& extent, const char* at, size_t window) noexcept {
+  if (extent.covers(at, window)) return true;
   const size_t readable = readable_prefix(at, window);
-  if (readable == window) return true;
   for (size_t i = 0; i < readable; ++i)
     if (at[i] == 0) return true;
   return false;
+}
+
+// The recogniser reads a word's phrase and the byte after it; the longest phrase has 20 bytes.
+constexpr size_t word_window = 21;
+
+// Before each word, the blanks ahead are passed over and the word's bytes checked, so that a
+// sentence running into unreadable memory stops the reading instead of faulting.
+bool skip_blanks(readable_extent& extent, const char*& position) noexcept {
+  while (true) {
+    if (!readable_or_ends(extent, position, 1)) return false;
+    if (!is_blank(*position)) return true;
+    ++position;
+  }
+}
+
+bool next_word_readable(readable_extent& extent, const char* position,
+                        word_category category) noexcept {
+  if (!skip_blanks(extent, position)) return false;
+  if (extent.covers(position, word_window)) return true;
+  return match_reads_within(category, position, readable_prefix(position, word_window));
 }
 
 }  // namespace
@@ -29,9 +51,10 @@ rule_list* read_phrase_rules(const char*& host_text, sentence_observer observer,
   rule_list* list = make_rule_list();
   if (list == nullptr) return nullptr;
 
-  while (host_text != nullptr && sentence_readable(host_text)) {
+  readable_extent extent;
+  while (host_text != nullptr && readable_or_ends(extent, host_text, 16)) {
     const char* start = host_text;
-    while (is_blank(*start)) ++start;
+    if (!skip_blanks(extent, start)) break;
     if (*start == 0) {
       host_text = nullptr;
       break;
@@ -46,13 +69,19 @@ rule_list* read_phrase_rules(const char*& host_text, sentence_observer observer,
                          canonical_word::none,
                          nullptr};
     const char*& position = turn.end;
-    turn.verb = match_phrase_word(category_verb, position, &position);
-    turn.qualifier = match_phrase_word(category_qualifier, position, &position);
-    turn.color_class = match_phrase_word(category_color_class, position, &position);
+    // Each word is recognised only where its bytes can be read; otherwise the turn is given up
+    // and the host's text pointer keeps the value of the last completed turn.
+    auto word = [&](word_category category) {
+      if (!next_word_readable(extent, position, category)) return unreadable;
+      return match_phrase_word(category, position, &position);
+    };
+    if ((turn.verb = word(category_verb)) == unreadable) break;
+    if ((turn.qualifier = word(category_qualifier)) == unreadable) break;
+    if ((turn.color_class = word(category_color_class)) == unreadable) break;
     if (turn.color_class != canonical_word::none) {
-      turn.amount = match_phrase_word(category_amount, position, &position);
+      if ((turn.amount = word(category_amount)) == unreadable) break;
       if (turn.amount != canonical_word::none) {
-        turn.effect = match_phrase_word(category_effect, position, &position);
+        if ((turn.effect = word(category_effect)) == unreadable) break;
         if (turn.effect != canonical_word::none) {
           const canonical_word qualifier =
               turn.qualifier == canonical_word::none ? canonical_word::all : turn.qualifier;
@@ -70,7 +99,8 @@ rule_list* read_phrase_rules(const char*& host_text, sentence_observer observer,
       host_text = start;
       break;
     }
-    host_text = *position == 0 ? nullptr : position;
+    // The last delimiter may have been the last readable byte: the next turn's check stops there.
+    host_text = readable_or_ends(extent, position, 1) && *position == 0 ? nullptr : position;
   }
   return list;
 }

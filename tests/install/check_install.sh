@@ -21,9 +21,9 @@ cc -std=c11 -Wall -Werror "$source_dir/host_program.c" $(pkg-config --cflags --l
   -o "$work/pkg-config-host"
 LD_LIBRARY_PATH="$libdir" "$work/pkg-config-host"
 
-# Only the three entry points are visible.
+# Only the entry points are visible.
 exported=$(nm -D --defined-only "$libdir/libcolorphrase.so.0" | awk '{print $3}' | sort | tr '\n' ' ')
-[ "$exported" = "process_mimic_data test_method test_method2 " ] || {
+[ "$exported" = "process_mimic_data process_rgb8 test_method test_method2 " ] || {
   echo "unexpected exports: $exported" >&2
   exit 1
 }

@@ -1,0 +1,53 @@
+// The chain over batches of lane_count pixels, built for several instruction sets from one
+// source; a cached CPU check picks the best the machine has.
+#pragma once
+
+#include <cstdint>
+
+#include "colour/lanes.h"
+#include "pipeline/pixel_chain.h"
+
+namespace colorphrase {
+
+using class_weight_lanes_fn = void (*)(const float_lanes& r, const float_lanes& g,
+                                       const float_lanes& b, float_lanes& weight,
+                                       const color_rule& rule);
+using qualifier_weight_lanes_fn = class_weight_lanes_fn;
+using effect_op_lanes_fn = void (*)(float_lanes& r, float_lanes& g, float_lanes& b,
+                                    const float_lanes& strength, const color_rule& rule);
+
+// A rule's three functions at batch width.
+struct rule_lanes_slots {
+  class_weight_lanes_fn weigh;
+  qualifier_weight_lanes_fn qualify;
+  effect_op_lanes_fn affect;
+};
+
+// The chain with, for each rule in chain order, its batch functions.
+struct batch_chain {
+  pixel_chain stages;
+  const rule_lanes_slots* rule_slots;
+};
+
+// Runs `count` colours given as planes of bytes, in batches of lane_count: each plane holds
+// `count` bytes rounded up to whole batches (the extra lanes are computed and ignored).
+using batch_kernel_fn = void (*)(const batch_chain& chain, const uint8_t* in_r, const uint8_t* in_g,
+                                 const uint8_t* in_b, uint8_t* out_r, uint8_t* out_g,
+                                 uint8_t* out_b, int count);
+
+enum class instruction_set { baseline, avx2, avx512 };
+
+struct batch_kernel_set {
+  instruction_set isa;
+  const char* name;
+  batch_kernel_fn run;
+  // The batch forms of a rule's one-pixel functions; false when one of them has none.
+  bool (*find_slots)(const color_rule& rule, rule_lanes_slots& slots);
+};
+
+bool instruction_set_available(instruction_set isa) noexcept;
+const batch_kernel_set& kernels_for(instruction_set isa) noexcept;
+// The best set this machine runs, checked once; the baseline when the build forces it.
+const batch_kernel_set& best_kernels() noexcept;
+
+}  // namespace colorphrase

@@ -1,0 +1,206 @@
+// The batch pass on every instruction set this machine has gives the bytes of the one-pixel
+// pass, whatever the layout, stages and text.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "colorphrase/colorphrase.h"
+#include "pipeline/process_pass.h"
+
+namespace colorphrase {
+namespace {
+
+struct random_source {
+  uint64_t state;
+  uint64_t next() {
+    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+  }
+  uint32_t below(uint32_t n) { return static_cast<uint32_t>(next() % n); }
+  float between(float lo, float hi) {
+    return lo + (hi - lo) * static_cast<float>(next() >> 40) / static_cast<float>(1 << 24);
+  }
+};
+
+// Every qualifier function and both operator families, and a rule at every position that the
+// runaway check looks at.
+const char* const texts[] = {
+    "Make dark reds a lot more vivid. make all colors except skin tones slightly less cool.",
+    "Make light blues more cyan. Make medium greens less colorful. Make vivid yellows a lot more "
+    "zippy. Make pale grays completely white. Make moderate oranges more lively. Make non "
+    "skintones slightly more flat. Make strong purples considerably more sunny. Make very-dark "
+    "browns a little less foggy.",
+    "Make colors completely contrasty. Make colors completely lively. Make colors completely "
+    "vivid. Make colors completely zippy. Make colors completely red. Make colors a lot less "
+    "dark. Make colors a lot more cloudy. Make colors completely sedate.",
+    "Make brilliant pinks more hazy. Make very-light sky blues less strong. Make medium-dark "
+    "foliage greens more bright. Make medium-light magentas less dull. Make very-deep blacks "
+    "more warm. Make very-pale whites less pink.",
+    "",
+};
+
+enum class layout { interleaved, planar_in_place, reversed, scattered_aliases, rows_with_skip };
+
+struct trial {
+  std::vector<uint8_t> samples;
+  std::vector<unsigned char*> source, destination;
+  pass_addressing at{};
+};
+
+trial make_trial(random_source& rng, layout kind, uint32_t pixels) {
+  trial t;
+  const size_t slots_per_pixel = kind == layout::rows_with_skip ? 5 : 3;
+  const size_t sample_count = kind == layout::scattered_aliases ? 48 : 3 * pixels + 8;
+  t.samples.resize(sample_count);
+  for (size_t i = 0; i < sample_count; ++i) {
+    // Runs of repeated colours, as on printed pages.
+    t.samples[i] = (i >= 3 && rng.below(3) == 0) ? t.samples[i - 3] : uint8_t(rng.below(256));
+  }
+  const size_t slot_count = slots_per_pixel * pixels + 16;
+  t.source.resize(slot_count);
+  t.destination.resize(slot_count);
+  for (size_t s = 0; s < slot_count; ++s) {
+    size_t sample = s % sample_count;
+    size_t target = sample;
+    switch (kind) {
+      case layout::interleaved:
+        target = (sample + 3) % sample_count;  // a separate region of the same buffer
+        break;
+      case layout::planar_in_place:
+        sample = (s % 3) * pixels + (s / 3) % pixels;
+        if (sample >= sample_count) sample %= sample_count;
+        target = sample;
+        break;
+      case layout::reversed:
+        sample = (sample_count - 1 - s % sample_count);
+        target = sample;
+        break;
+      case layout::scattered_aliases:
+        sample = rng.below(static_cast<uint32_t>(sample_count));
+        target = rng.below(static_cast<uint32_t>(sample_count));
+        break;
+      case layout::rows_with_skip:
+        break;
+    }
+    t.source[s] = &t.samples[sample];
+    t.destination[s] = &t.samples[target];
+  }
+  t.at = {t.source.data(), t.destination.data(), 3, pixels, 0, 0};
+  if (kind == layout::rows_with_skip) {
+    t.at.pixel_step = 4;  // a fourth slot per pixel that the pass never names
+    t.at.row_length = 7;
+    t.at.row_skip = 2;
+  }
+  return t;
+}
+
+std::vector<uint8_t> run(const trial& shape, const float* mimic, const float* tone,
+                         const char* text, const batch_kernel_set* kernels) {
+  trial t = shape;  // copies the samples; pointers must be rebased
+  for (size_t s = 0; s < t.source.size(); ++s) {
+    t.source[s] = t.samples.data() + (shape.source[s] - shape.samples.data());
+    t.destination[s] = t.samples.data() + (shape.destination[s] - shape.samples.data());
+  }
+  t.at.source = t.source.data();
+  t.at.destination = t.destination.data();
+  const char* host_text = text;
+  const prepared_pass prepared(mimic, tone, &host_text, kernels);
+  if (kernels != nullptr) {
+    EXPECT_EQ(prepared.kernels(), kernels) << "batch path not taken";
+  }
+  run_pass(t.at, prepared);
+  return t.samples;
+}
+
+std::vector<const batch_kernel_set*> available_sets() {
+  std::vector<const batch_kernel_set*> sets;
+  for (instruction_set isa :
+       {instruction_set::baseline, instruction_set::avx2, instruction_set::avx512})
+    if (instruction_set_available(isa)) sets.push_back(&kernels_for(isa));
+  return sets;
+}
+
+TEST(BatchEquivalence, EveryLayoutStageAndInstructionSet) {
+  random_source rng{12345};
+  const layout kinds[] = {layout::interleaved, layout::planar_in_place, layout::reversed,
+                          layout::scattered_aliases, layout::rows_with_skip};
+  for (int round = 0; round < 60; ++round) {
+    float mimic[19], tone[6];
+    mimic[0] = rng.between(-1.2f, 1.2f);
+    for (int i = 1; i < 19; ++i) mimic[i] = rng.between(-0.3f, 1.3f);
+    for (float& v : tone) v = rng.between(-1.0f, 1.5f);
+    const bool with_mimic = rng.below(2) == 0, with_tone = rng.below(2) == 0;
+    const char* text = rng.below(5) == 0 ? nullptr : texts[rng.below(std::size(texts))];
+    const layout kind = kinds[round % std::size(kinds)];
+    const uint32_t pixels = rng.below(3) == 0 ? rng.below(20) : 200 + rng.below(2000);
+    const trial t = make_trial(rng, kind, pixels);
+
+    const float* m = with_mimic ? mimic : nullptr;
+    const float* s = with_tone ? tone : nullptr;
+    const std::vector<uint8_t> expected = run(t, m, s, text, nullptr);
+    for (const batch_kernel_set* set : available_sets())
+      ASSERT_EQ(run(t, m, s, text, set), expected)
+          << "round " << round << " layout " << int(kind) << " set " << set->name << " text "
+          << (text ? text : "(none)") << " mimic " << with_mimic << " tone " << with_tone;
+  }
+}
+
+TEST(BatchEquivalence, EveryColourOfTheCubeSampled) {
+  // Every 7th colour of the whole cube through the densest text, no repeats to reuse.
+  std::vector<uint8_t> colours;
+  for (uint32_t c = 0; c < (1u << 24); c += 7)
+    colours.insert(colours.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+  const uint32_t pixels = static_cast<uint32_t>(colours.size() / 3);
+  const float tone[6] = {0.1f, 0.2f, 0.3f, 0.1f, 0.0f, -0.1f};
+  auto run_rows_with = [&](const batch_kernel_set* kernels) {
+    std::vector<uint8_t> out(colours.size());
+    const char* text = texts[1];
+    const prepared_pass prepared(nullptr, tone, &text, kernels);
+    run_rows(colours.data(), 3 * size_t{pixels}, out.data(), 3 * size_t{pixels}, pixels, 1,
+             prepared);
+    return out;
+  };
+  const std::vector<uint8_t> expected = run_rows_with(nullptr);
+  for (const batch_kernel_set* set : available_sets())
+    EXPECT_TRUE(run_rows_with(set) == expected) << set->name;
+}
+
+TEST(ContiguousEntry, SameBytesAsThePointerSlots) {
+  constexpr uint32_t width = 37, height = 11;
+  constexpr size_t stride = 3 * width + 5;  // padded rows
+  std::vector<uint8_t> image(stride * height);
+  random_source rng{99};
+  for (uint8_t& v : image) v = uint8_t(rng.below(256));
+  const float tone[6] = {0.3f, -0.2f, 0.4f, 0, 0.1f, 0};
+  const char* const text = texts[0];
+
+  std::vector<uint8_t> by_slots = image;
+  std::vector<unsigned char*> slots;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < 3 * width; ++x) slots.push_back(&by_slots[y * stride + x]);
+  const char* t1 = text;
+  process_mimic_data(slots.data(), slots.data(), 3, width * height, 0, 0, nullptr, tone, &t1);
+
+  std::vector<uint8_t> separate(image.size(), 0);
+  const char* t2 = text;
+  process_rgb8(image.data(), stride, separate.data(), stride, width, height, nullptr, tone, &t2);
+  std::vector<uint8_t> in_place = image;
+  const char* t3 = text;
+  process_rgb8(in_place.data(), stride, in_place.data(), stride, width, height, nullptr, tone, &t3);
+
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < 3 * width; ++x) {
+      ASSERT_EQ(separate[y * stride + x], by_slots[y * stride + x]) << y << "," << x;
+      ASSERT_EQ(in_place[y * stride + x], by_slots[y * stride + x]) << y << "," << x;
+    }
+  EXPECT_EQ(in_place, by_slots);  // padding untouched
+  EXPECT_EQ(t2, nullptr);
+  EXPECT_EQ(t3, nullptr);
+}
+
+}  // namespace
+}  // namespace colorphrase
