@@ -1,5 +1,7 @@
 #include "phrase/match_phrase_word.h"
 
+#include <cstring>
+
 #include "phrase/phrase_lists.h"
 
 namespace colorphrase {
@@ -40,6 +42,16 @@ canonical_word match_phrase_word(int32_t category, const char* text, const char*
     }
   }
   return canonical_word::none;
+}
+
+bool match_reads_within(int32_t category, const char* word, size_t readable) noexcept {
+  // Byte i of the word is read only while bytes 0..i-1 equal the start of a phrase of at least
+  // i bytes (the phrase's own byte or the delimiter after it is compared next).
+  for (const phrase_entry& entry : phrases_of(static_cast<word_category>(category))) {
+    if (std::strlen(entry.phrase) >= readable && std::memcmp(word, entry.phrase, readable) == 0)
+      return false;
+  }
+  return true;
 }
 
 }  // namespace colorphrase

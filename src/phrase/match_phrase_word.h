@@ -1,6 +1,7 @@
 // Recognises, at one position of the phrase text, a phrase of one word category.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "phrase/canonical_word.h"
@@ -14,5 +15,9 @@ namespace colorphrase {
 // Otherwise none is returned and `end` is left alone; likewise for a null `text` or a category
 // outside 1..5.
 canonical_word match_phrase_word(int32_t category, const char* text, const char** end) noexcept;
+
+// For a `word` at which blanks were already passed over, of which only `readable` bytes may be
+// read: true when matching `category` there reads none of the bytes beyond them.
+bool match_reads_within(int32_t category, const char* word, size_t readable) noexcept;
 
 }  // namespace colorphrase

@@ -10,7 +10,7 @@
 namespace colorphrase {
 
 namespace {
-constexpr size_t max_probe = 16;
+constexpr size_t max_probe = 32;
 }
 
 namespace platform_detail {
@@ -53,6 +53,17 @@ long probe_with_pipe_write(const void* at, size_t length) noexcept {
 }
 
 }  // namespace platform_detail
+
+bool readable_extent::covers(const char* at, size_t length) noexcept {
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = reinterpret_cast<uintptr_t>(at), end = start + length;
+  if (verified_end_ == 0 || start > verified_end_) verified_end_ = start;
+  while (verified_end_ < end) {
+    if (readable_prefix(reinterpret_cast<const void*>(verified_end_), 1) != 1) return false;
+    verified_end_ = (verified_end_ | (page - 1)) + 1;
+  }
+  return true;
+}
 
 size_t readable_prefix(const void* at, size_t length) noexcept {
   if (length > max_probe) length = max_probe;

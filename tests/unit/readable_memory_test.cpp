@@ -42,13 +42,21 @@ TEST_F(GuardPage, ReadablePrefixEndsAtTheGuard) {
   }
 }
 
-TEST_F(GuardPage, LengthIsCappedAtSixteen) {
-  EXPECT_EQ(readable_prefix(base_, 64), 16u);
+TEST_F(GuardPage, LengthIsCappedAtThirtyTwo) {
+  EXPECT_EQ(readable_prefix(base_, 64), 32u);
   EXPECT_EQ(readable_prefix(base_, 5), 5u);
   EXPECT_EQ(readable_prefix(base_, 0), 0u);
 }
 
 TEST(ReadableMemory, NullIsUnreadable) { EXPECT_EQ(readable_prefix(nullptr, 16), 0u); }
+
+TEST_F(GuardPage, ExtentCoversWholePagesUpToTheGuard) {
+  readable_extent extent;
+  EXPECT_TRUE(extent.covers(base_, 16));
+  EXPECT_TRUE(extent.covers(before_guard(21), 21));
+  EXPECT_FALSE(extent.covers(before_guard(20), 21));
+  EXPECT_FALSE(extent.covers(base_ + page_, 1));
+}
 
 }  // namespace
 }  // namespace colorphrase
