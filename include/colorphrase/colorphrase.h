@@ -75,10 +75,10 @@ COLORPHRASE_EXPORT void process_mimic_data(unsigned char** source, unsigned char
  * source + y * source_stride (destination likewise); each row holds width pixels of three bytes.
  * source and destination may be the same buffer with the same stride.
  */
-COLORPHRASE_EXPORT void process_rgb8(const unsigned char *source, size_t source_stride,
-                                     unsigned char *destination, size_t destination_stride,
-                                     uint32_t width, uint32_t height, const float *mimic,
-                                     const float *tone_settings, const char **phrase_text);
+COLORPHRASE_EXPORT void process_rgb8(const unsigned char* source, size_t source_stride,
+                                     unsigned char* destination, size_t destination_stride,
+                                     uint32_t width, uint32_t height, const float* mimic,
+                                     const float* tone_settings, const char** phrase_text);
 
 /* Returns value * value, the low 32 bits of the product. */
 COLORPHRASE_EXPORT int32_t test_method(int32_t value);

@@ -122,8 +122,8 @@ void run_rows(const uint8_t* source, size_t source_stride, uint8_t* destination,
   }
 }
 
-void run_interleaved(const uint8_t* source, uint8_t* destination, size_t count, size_t pixel_bytes,
-                     const prepared_pass& prepared) {
+void process_interleaved(const prepared_pass& prepared, const uint8_t* source, uint8_t* destination,
+                         size_t count, size_t pixel_bytes) noexcept {
   // One row per block of at most 2^31 pixels keeps every count within 32 bits.
   constexpr size_t block = size_t{1} << 31;
   for (size_t done = 0; done < count; done += block) {

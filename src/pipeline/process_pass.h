@@ -25,9 +25,11 @@ void run_rows(const uint8_t* source, size_t source_stride, uint8_t* destination,
               size_t destination_stride, uint32_t width, uint32_t height,
               const prepared_pass& prepared);
 
-// `count` interleaved pixels, each `pixel_bytes` after the last; only the three colour bytes of
-// each destination pixel are written.
-void run_interleaved(const uint8_t* source, uint8_t* destination, size_t count, size_t pixel_bytes,
-                     const prepared_pass& prepared);
+// `count` interleaved pixels, each `pixel_bytes` after the last (3 for RGB, 4 for RGBA); only
+// the three colour bytes of each destination pixel are written, so alpha is left alone. Source
+// and destination may be the same buffer. Safe to call from several threads on one
+// prepared_pass.
+void process_interleaved(const prepared_pass& prepared, const uint8_t* source, uint8_t* destination,
+                         size_t count, size_t pixel_bytes) noexcept;
 
 }  // namespace colorphrase

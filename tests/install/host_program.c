@@ -4,9 +4,9 @@
 
 int main(void) {
   unsigned char pixels[6] = {180, 40, 30, 128, 128, 128};
-  unsigned char *slots[6];
+  unsigned char* slots[6];
   for (int i = 0; i < 6; ++i) slots[i] = &pixels[i];
-  const char *text = "Make dark reds a lot more vivid.";
+  const char* text = "Make dark reds a lot more vivid.";
   process_mimic_data(slots, slots, 3, 2, 0, 0, NULL, NULL, &text);
   int32_t hundred = 0;
   test_method2(&hundred);
