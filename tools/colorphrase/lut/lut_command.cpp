@@ -1,0 +1,253 @@
+#include "lut/lut_command.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/atomic_file.h"
+#include "common/number_list.h"
+#include "common/phrase_diagnostics.h"
+#include "image_pass.h"
+#include "lut/cube_writer.h"
+#include "lut/hald_writer.h"
+#include "lut/icc_writer.h"
+#include "lut/lut_grid.h"
+#include "pipeline/prepared_pass.h"
+
+namespace colorphrase::tools {
+
+struct lut_arguments {
+  std::string phrase;
+  std::string phrase_file;
+  std::string mimic;
+  std::string tone;
+  std::string format;
+  int size = 0;
+  bool strict = false;
+  bool quiet = false;
+  std::string output;
+  CLI::Option* phrase_option = nullptr;
+  CLI::Option* size_option = nullptr;
+};
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void print_error(const std::string& message) {
+  std::fprintf(stderr, "colorphrase: error: %s\n", message.c_str());
+}
+
+std::optional<std::string> read_text_file(const std::string& path, std::string* error) {
+  std::ostringstream contents;
+  if (path == "-") {
+    contents << std::cin.rdbuf();
+    return contents.str();
+  }
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    *error = path + ": is a directory";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": cannot read: " + std::strerror(errno);
+    return std::nullopt;
+  }
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+// A list of numbers, or the name of a file holding one ('#' starts a comment there).
+std::optional<std::vector<float>> load_numbers(const std::string& value, size_t count,
+                                               const char* option) {
+  std::string error;
+  if (auto numbers = parse_number_list(value, count, &error)) return numbers;
+  std::error_code ec;
+  if (!fs::exists(value, ec)) {
+    print_error(std::string(option) + " " + value + ": " + error);
+    return std::nullopt;
+  }
+  auto contents = read_text_file(value, &error);
+  if (!contents) {
+    print_error(error);
+    return std::nullopt;
+  }
+  std::string text;
+  std::istringstream lines(*contents);
+  for (std::string line; std::getline(lines, line);) text += line.substr(0, line.find('#')) + "\n";
+  auto numbers = parse_number_list(text, count, &error);
+  if (!numbers) print_error(value + ": " + error);
+  return numbers;
+}
+
+struct format_limits {
+  int min, max, fallback;
+  const char* what;  // completed by "min to max" and `unit`
+  const char* unit;
+};
+
+format_limits limits_of(const std::string& format) {
+  if (format == "hald")
+    return {lut::hald_min_level, lut::hald_max_level, lut::hald_default_level,
+            "a Hald CLUT's level is", ""};
+  if (format == "icc")
+    return {lut::icc_min_size, lut::icc_max_size, lut::icc_default_size, "an ICC device link has",
+            " points per axis"};
+  return {lut::cube_min_size, lut::cube_max_size, lut::cube_default_size, "a Cube LUT has",
+          " points per axis"};
+}
+
+std::string trimmed(const std::string& text) {
+  const char* blanks = " \t\r\n\f\v";
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// What the file's title or description says: the phrase, or which other inputs made it.
+std::string describe(const std::optional<std::string>& phrase, bool mimic, bool tone) {
+  if (phrase && !trimmed(*phrase).empty()) return trimmed(*phrase);
+  std::string parts;
+  if (mimic) parts = "mimic block";
+  if (tone) parts += parts.empty() ? "tone settings" : " and tone settings";
+  if (parts.empty()) parts = "empty phrase";
+  return "colorphrase: " + parts;
+}
+
+int write_output(const lut_arguments& args, const lut::lut_grid& grid,
+                 const std::string& description) {
+  atomic_file file(args.output);
+  std::string error;
+  if (!file.open(&error)) {
+    print_error(args.output + ": " + error);
+    return exit_output;
+  }
+  bool written = false;
+  if (args.format == "cube") {
+    written = lut::write_cube_file(
+        grid, description, [&](std::string_view piece) { return file.write(piece, &error); });
+  } else {
+    std::string bytes;
+    const bool encoded = args.format == "hald"
+                             ? lut::hald_png_bytes(grid, bytes, error)
+                             : lut::icc_profile_bytes(grid, description, bytes, error);
+    written = encoded && file.write(bytes, &error);
+  }
+  if (!written || !file.commit(&error)) {
+    print_error(args.output + ": cannot write: " + error);
+    return exit_output;
+  }
+  return exit_ok;
+}
+
+int run_lut(const lut_arguments& args) {
+  const format_limits limits = limits_of(args.format);
+  const int size = args.size_option->count() > 0 ? args.size : limits.fallback;
+  if (size < limits.min || size > limits.max) {
+    print_error("--size " + std::to_string(args.size) + ": " + limits.what + " " +
+                std::to_string(limits.min) + " to " + std::to_string(limits.max) + limits.unit);
+    return exit_usage;
+  }
+  std::error_code ec;
+  if (fs::is_directory(args.output, ec)) {
+    print_error(args.output + ": is a directory");
+    return exit_output;
+  }
+
+  // An empty --phrase still runs the rule stage, whose fold-back then applies alone.
+  std::optional<std::string> phrase;
+  if (!args.phrase_file.empty()) {
+    std::string error;
+    phrase = read_text_file(args.phrase_file, &error);
+    if (!phrase) {
+      print_error(error);
+      return exit_usage;
+    }
+  } else if (args.phrase_option->count() > 0) {
+    phrase = args.phrase;
+  }
+  std::optional<std::vector<float>> mimic, tone;
+  if (!args.mimic.empty() && !(mimic = load_numbers(args.mimic, 19, "--mimic"))) return exit_usage;
+  if (!args.tone.empty() && !(tone = load_numbers(args.tone, 6, "--tone"))) return exit_usage;
+  if (!phrase && !mimic && !tone) {
+    print_error("nothing to bake: give --phrase, --phrase-file, --mimic or --tone");
+    return exit_usage;
+  }
+
+  if (phrase) {
+    const phrase_explanation explanation = explain_phrase(*phrase);
+    if (!explanation.ok()) {
+      if (args.strict) {
+        print_error("the phrase was not fully understood (--strict): " +
+                    summarize_explanation(explanation));
+        std::fputs(format_problems_text(explanation, "  ").c_str(), stderr);
+        return exit_usage;
+      }
+      if (!args.quiet)
+        std::fputs(format_problems_text(explanation, "colorphrase: warning: ").c_str(), stderr);
+    }
+  }
+
+  const char* text = phrase ? phrase->c_str() : nullptr;
+  const prepared_pass pass(mimic ? mimic->data() : nullptr, tone ? tone->data() : nullptr,
+                           phrase ? &text : nullptr);
+  const int points = args.format == "hald" ? lut::hald_grid_size(size) : size;
+  const lut::lut_grid grid = lut::sample_grid(pass.chain(), points);
+  return write_output(args, grid, describe(phrase, mimic.has_value(), tone.has_value()));
+}
+
+}  // namespace
+
+lut_command::lut_command(CLI::App& app) : args_(std::make_shared<lut_arguments>()) {
+  lut_arguments* args = args_.get();
+  CLI::App* lut = app_ = app.add_subcommand(
+      "lut",
+      "Bake the adjustment into a file other tools apply: a Cube 3D LUT (--format cube), a Hald\n"
+      "CLUT PNG (hald) or an ICC device link profile (icc). Exit codes: 0 success, 1 usage or\n"
+      "phrase error, 3 output not written.");
+  args->phrase_option =
+      lut->add_option("--phrase", args->phrase, "The phrase text, e.g. \"Make reds more vivid.\"");
+  lut->add_option("--phrase-file", args->phrase_file, "Read the phrase from FILE (- for stdin)")
+      ->excludes(args->phrase_option);
+  lut->add_option("--mimic", args->mimic,
+                  "Mimic block: a FILE or 19 numbers (curve, then the images of red, green, "
+                  "blue, cyan, magenta, yellow)");
+  lut->add_option("--tone", args->tone,
+                  "Tone settings LIGHTNESS,CONTRAST,CHROMA,RED,GREEN,BLUE (a FILE also works)");
+  lut->add_option("--format", args->format, "cube, hald or icc")
+      ->required()
+      ->check(CLI::IsMember({"cube", "hald", "icc"}));
+  args->size_option =
+      lut->add_option("--size", args->size,
+                      "Points per axis: cube 2-256, icc 2-255 (default 33); for hald the level "
+                      "2-16, L*L points per axis (default 8)");
+  lut->add_flag("--strict", args->strict,
+                "Refuse a phrase that was not fully understood, and write nothing");
+  lut->add_flag("--quiet,-q", args->quiet, "No warnings");
+  lut->add_option("output", args->output, "The file to write")->required();
+}
+
+bool lut_command::parsed() const { return app_->parsed(); }
+
+int lut_command::run() const {
+  try {
+    return run_lut(*args_);
+  } catch (const std::bad_alloc&) {
+    print_error("not enough memory for a grid of this size");
+  } catch (const std::exception& e) {  // no threads to spare, for one
+    print_error(e.what());
+  }
+  return exit_output;
+}
+
+}  // namespace colorphrase::tools
