@@ -1,0 +1,16 @@
+// Messages to the scheduler: one line per message on standard error, led by a CUPS prefix.
+#pragma once
+
+#include <string_view>
+
+namespace colorphrase::cups {
+
+enum class log_level { debug, info, warning, error };
+
+// Writes `message` with the level's prefix ("DEBUG: ", "INFO: ", ...). A message of several
+// lines becomes several prefixed lines, and control characters become '?': texts that come
+// from the job (the phrase) could otherwise start a line of their own, and the scheduler acts
+// on lines such as "ATTR:" or "PPD:".
+void log_message(log_level level, std::string_view message);
+
+}  // namespace colorphrase::cups

@@ -1,0 +1,55 @@
+#include "job_settings.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "common/number_list.h"
+
+namespace colorphrase::cups {
+
+namespace {
+
+template <size_t N>
+std::optional<std::array<float, N>> read_numbers(const char* name, const char* value,
+                                                 std::vector<std::string>& errors) {
+  std::string why;
+  auto numbers = tools::parse_number_list(value, N, &why);
+  if (!numbers) {
+    errors.push_back(std::string(name) + ": " + why + " (it takes " + std::to_string(N) +
+                     " numbers)");
+    return std::nullopt;
+  }
+  std::array<float, N> out{};
+  std::copy(numbers->begin(), numbers->end(), out.begin());
+  return out;
+}
+
+}  // namespace
+
+settings_report read_job_settings(const char* options) {
+  settings_report report;
+  cups_option_t* list = nullptr;
+  const int count = cupsParseOptions(options != nullptr ? options : "", 0, &list);
+
+  for (int i = 0; i < count; ++i) {
+    const std::string_view name = list[i].name;
+    const char* value = list[i].value;
+    if (name == text_option) {
+      report.settings.text = value;
+    } else if (name == tone_option) {
+      report.settings.tone = read_numbers<6>(tone_option, value, report.errors);
+    } else if (name == mimic_option) {
+      report.settings.mimic = read_numbers<19>(mimic_option, value, report.errors);
+    } else if (name.starts_with("colorphrase")) {
+      report.warnings.push_back("unknown option " + std::string(name) + " ignored (known: " +
+                                text_option + ", " + tone_option + ", " + mimic_option + ")");
+    }
+  }
+  cupsFreeOptions(count, list);
+  return report;
+}
+
+}  // namespace colorphrase::cups

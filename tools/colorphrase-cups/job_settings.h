@@ -1,0 +1,36 @@
+// The colour settings of one print job, read from the filter's options argument.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace colorphrase::cups {
+
+inline constexpr const char* text_option = "colorphrase-text";
+inline constexpr const char* tone_option = "colorphrase-tone";
+inline constexpr const char* mimic_option = "colorphrase-mimic";
+
+struct job_settings {
+  std::optional<std::string> text;
+  std::optional<std::array<float, 6>> tone;    // lightness, contrast, chroma, red, green, blue
+  std::optional<std::array<float, 19>> mimic;  // curve strength, then six target colours
+
+  bool any() const { return text || tone || mimic; }
+};
+
+struct settings_report {
+  job_settings settings;
+  // One message per bad value, each naming its option. When there is any, the job's pages
+  // must pass through unchanged: applying only part of what was asked is worse than nothing.
+  std::vector<std::string> errors;
+  // Options that look like ours but are not (a misspelt name, say).
+  std::vector<std::string> warnings;
+};
+
+// Reads the CUPS options string (argv[5] of a filter). Only the three options above are
+// looked at; their values are plain text and numbers, never names of files or commands.
+settings_report read_job_settings(const char* options);
+
+}  // namespace colorphrase::cups

@@ -1,0 +1,99 @@
+// colorphrase-cups: a CUPS filter that runs every raster page of a job through the colour
+// pipeline, with the phrase, tone settings and mimic block given as job options.
+//
+//   colorphrase-cups job user title copies options [file]
+//
+// Raster comes from `file` or standard input and goes to standard output. Messages follow the
+// CUPS convention on standard error. A page the pipeline cannot take, or a job whose options
+// are wrong, passes through unchanged: colour settings must never stop a job from printing.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "common/phrase_diagnostics.h"
+#include "filter_log.h"
+#include "job_settings.h"
+#include "pipeline/prepared_pass.h"
+#include "raster_pass.h"
+
+namespace {
+
+using colorphrase::cups::log_level;
+using colorphrase::cups::log_message;
+
+std::string stage_list(const colorphrase::cups::job_settings& settings) {
+  std::string out;
+  auto add = [&](bool present, const char* name) {
+    if (!present) return;
+    if (!out.empty()) out += ", ";
+    out += name;
+  };
+  add(settings.mimic.has_value(), "mimic block");
+  add(settings.tone.has_value(), "tone settings");
+  add(settings.text.has_value(), "phrase");
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 6 && argc != 7) {
+    std::fputs("Usage: colorphrase-cups job user title copies options [file]\n", stderr);
+    return 1;
+  }
+
+  const auto report = colorphrase::cups::read_job_settings(argv[5]);
+  for (const auto& warning : report.warnings) log_message(log_level::warning, warning);
+  for (const auto& error : report.errors) {
+    log_message(log_level::error, error + "; the pages pass through unchanged");
+  }
+
+  int input = 0;
+  if (argc == 7) {
+    input = ::open(argv[6], O_RDONLY | O_CLOEXEC);
+    if (input < 0) {
+      log_message(log_level::error,
+                  std::string("cannot open ") + argv[6] + ": " + std::strerror(errno));
+      return 1;
+    }
+  }
+
+  const auto& settings = report.settings;
+  // The pass is prepared once per job: the phrase is read here, not per page or line.
+  std::optional<colorphrase::prepared_pass> pass;
+  const char* text = nullptr;
+  if (report.errors.empty() && settings.any()) {
+    if (settings.text) {
+      const auto explanation = colorphrase::tools::explain_phrase(*settings.text);
+      // One INFO line: the last one becomes the printer's status message.
+      log_message(log_level::info,
+                  "phrase: " + colorphrase::tools::summarize_explanation(explanation));
+      for (const auto& caret_line : explanation.caret_lines) {
+        log_message(log_level::debug, "phrase: " + caret_line);
+      }
+      text = settings.text->c_str();
+    }
+    pass.emplace(settings.mimic ? settings.mimic->data() : nullptr,
+                 settings.tone ? settings.tone->data() : nullptr, settings.text ? &text : nullptr);
+    if (settings.text) {
+      const size_t read = text == nullptr ? settings.text->size()
+                                          : static_cast<size_t>(text - settings.text->c_str());
+      log_message(log_level::debug, "phrase read to byte " + std::to_string(read) + " of " +
+                                        std::to_string(settings.text->size()));
+    }
+    log_message(log_level::debug, "applying " + stage_list(settings) + " to 8-bit RGB pages");
+  } else if (report.errors.empty()) {
+    log_message(log_level::debug, "no colorphrase options; the pages pass through unchanged");
+  }
+
+  const auto outcome = colorphrase::cups::filter_raster(input, 1, pass ? &*pass : nullptr);
+  log_message(log_level::debug, std::to_string(outcome.pages) +
+                                    (outcome.pages == 1 ? " page" : " pages") + " written");
+  if (input > 0) ::close(input);
+  return outcome.ok ? 0 : 1;
+}

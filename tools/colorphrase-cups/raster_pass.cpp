@@ -1,0 +1,352 @@
+#include "raster_pass.h"
+
+#include <cups/raster.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "filter_log.h"
+#include "pipeline/process_pass.h"
+
+namespace colorphrase::cups {
+
+namespace {
+
+bool is_compressed_sync(uint32_t sync) {
+  return sync == CUPS_RASTER_SYNCv2 || sync == CUPS_RASTER_REVSYNCv2 ||
+         sync == CUPS_RASTER_SYNCapple || sync == CUPS_RASTER_REVSYNCapple;
+}
+
+// The input side of libcups. It keeps count of the bytes handed over, so that when no further
+// page header can be read we can tell a stream that ended between pages from one that was cut
+// inside a header. For that libcups must hold no bytes it has not used: it reads compressed
+// streams ahead into a buffer of 64 KiB or more (exact-size reads are never that large), and
+// such a read gets one byte at a time here, from our own buffer, so nothing is left over.
+class stream_reader {
+ public:
+  explicit stream_reader(int fd) : fd_(fd), buffer_(64 * 1024) {}
+
+  static ssize_t callback(void* self, unsigned char* data, size_t length) {
+    return static_cast<stream_reader*>(self)->read(data, length);
+  }
+
+  uint64_t delivered() const { return delivered_; }
+  bool reached_end() const { return at_end_; }
+  int error() const { return error_; }
+  uint32_t sync() const {
+    uint32_t value = 0;
+    std::memcpy(&value, head_, sizeof value);
+    return value;
+  }
+  // The page count in the file header of an Apple raster stream, which libcups reads past.
+  unsigned apple_page_count() const {
+    return unsigned{head_[8]} << 24 | unsigned{head_[9]} << 16 | unsigned{head_[10]} << 8 |
+           unsigned{head_[11]};
+  }
+
+ private:
+  ssize_t read(unsigned char* data, size_t length) {
+    if (begin_ == end_ && !refill()) return error_ != 0 ? -1 : 0;
+    if (delivered_ >= 4 && length > read_ahead_threshold && is_compressed_sync(sync())) {
+      length = 1;
+    }
+    const size_t count = std::min(length, end_ - begin_);
+    std::memcpy(data, buffer_.data() + begin_, count);
+    for (size_t i = 0; i < count && delivered_ + i < sizeof head_; ++i) {
+      head_[delivered_ + i] = data[i];
+    }
+    begin_ += count;
+    delivered_ += count;
+    return static_cast<ssize_t>(count);
+  }
+
+  bool refill() {
+    while (true) {
+      const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+      if (got > 0) {
+        begin_ = 0;
+        end_ = static_cast<size_t>(got);
+        return true;
+      }
+      if (got == 0) {
+        at_end_ = true;
+        return false;
+      }
+      if (errno != EINTR) {
+        error_ = errno;
+        return false;
+      }
+    }
+  }
+
+  // Larger than any exact read libcups makes of a compressed stream (a header of 1796 bytes,
+  // a literal run of at most 128 pixels of 30 bytes), smaller than its read-ahead buffer.
+  static constexpr size_t read_ahead_threshold = 4096;
+
+  int fd_;
+  std::vector<unsigned char> buffer_;
+  size_t begin_ = 0, end_ = 0;
+  uint64_t delivered_ = 0;
+  unsigned char head_[12] = {};  // the sync word and, for Apple raster, the file header
+  bool at_end_ = false;
+  int error_ = 0;
+};
+
+class stream_writer {
+ public:
+  explicit stream_writer(int fd) : fd_(fd) {}
+
+  static ssize_t callback(void* self, unsigned char* data, size_t length) {
+    return static_cast<stream_writer*>(self)->write(data, length);
+  }
+
+  int error() const { return error_; }
+
+ private:
+  ssize_t write(const unsigned char* data, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+      const ssize_t put = ::write(fd_, data + done, length - done);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        error_ = errno;
+        return -1;
+      }
+      done += static_cast<size_t>(put);
+    }
+    return static_cast<ssize_t>(length);
+  }
+
+  int fd_;
+  int error_ = 0;
+};
+
+// The output keeps the input's encoding, so that the next filter sees what it would have
+// seen without us.
+cups_mode_t output_mode(uint32_t sync, const cups_page_header2_t* first_page) {
+  if (sync == CUPS_RASTER_SYNCapple || sync == CUPS_RASTER_REVSYNCapple) {
+    return CUPS_RASTER_WRITE_APPLE;
+  }
+  if (sync == CUPS_RASTER_SYNCv2 || sync == CUPS_RASTER_REVSYNCv2) {
+    const bool pwg = first_page != nullptr && std::strcmp(first_page->MediaClass, "PwgRaster") == 0;
+    return pwg ? CUPS_RASTER_WRITE_PWG : CUPS_RASTER_WRITE_COMPRESSED;
+  }
+  return CUPS_RASTER_WRITE;
+}
+
+std::string color_space_name(unsigned space) {
+  switch (space) {
+    case CUPS_CSPACE_W:
+      return "W";
+    case CUPS_CSPACE_RGB:
+      return "RGB";
+    case CUPS_CSPACE_RGBA:
+      return "RGBA";
+    case CUPS_CSPACE_K:
+      return "K";
+    case CUPS_CSPACE_CMY:
+      return "CMY";
+    case CUPS_CSPACE_CMYK:
+      return "CMYK";
+    case CUPS_CSPACE_KCMY:
+      return "KCMY";
+    case CUPS_CSPACE_RGBW:
+      return "RGBW";
+    case CUPS_CSPACE_SW:
+      return "sGray";
+    case CUPS_CSPACE_SRGB:
+      return "sRGB";
+    case CUPS_CSPACE_ADOBERGB:
+      return "AdobeRGB";
+    case CUPS_CSPACE_CIELab:
+      return "CIELab";
+    case CUPS_CSPACE_CIEXYZ:
+      return "CIEXYZ";
+    default:
+      return "colour space " + std::to_string(space);
+  }
+}
+
+const char* order_name(unsigned order) {
+  switch (order) {
+    case CUPS_ORDER_CHUNKED:
+      return "chunky";
+    case CUPS_ORDER_BANDED:
+      return "banded";
+    case CUPS_ORDER_PLANAR:
+      return "planar";
+    default:
+      return "unknown order";
+  }
+}
+
+std::string describe(const cups_page_header2_t& h) {
+  return std::to_string(h.cupsWidth) + "x" + std::to_string(h.cupsHeight) + " pixels at " +
+         std::to_string(h.HWResolution[0]) + "x" + std::to_string(h.HWResolution[1]) + " dpi, " +
+         color_space_name(h.cupsColorSpace) + ", " + std::to_string(h.cupsBitsPerColor) +
+         " bits per colour, " + std::to_string(h.cupsBitsPerPixel) + " bits per pixel, " +
+         order_name(h.cupsColorOrder) + ", " + std::to_string(h.cupsBytesPerLine) +
+         " bytes per line";
+}
+
+bool is_rgb8_chunky(const cups_page_header2_t& h) {
+  return (h.cupsColorSpace == CUPS_CSPACE_RGB || h.cupsColorSpace == CUPS_CSPACE_SRGB) &&
+         h.cupsColorOrder == CUPS_ORDER_CHUNKED && h.cupsBitsPerColor == 8 &&
+         h.cupsBitsPerPixel == 24 && h.cupsBytesPerLine / 3 >= h.cupsWidth;
+}
+
+// Lines as libcups counts them: a planar page sends each colour's lines in turn.
+uint64_t line_count(const cups_page_header2_t& h) {
+  const uint64_t colors = h.cupsNumColors != 0 ? h.cupsNumColors : 1;
+  return h.cupsColorOrder == CUPS_ORDER_PLANAR ? uint64_t{h.cupsHeight} * colors : h.cupsHeight;
+}
+
+std::string page_label(int page) { return "page " + std::to_string(page); }
+
+std::string libcups_error() {
+  const char* text = cupsRasterErrorString();
+  std::string out = text != nullptr ? text : "";
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out.empty() ? "rejected by libcups" : out;
+}
+
+// libcups' PWG writer computes the ImageBox fields from the floating-point bounding box, which
+// its PWG reader leaves at zero. Set the box so that the writer gives back the fields read; the
+// half pixel keeps its truncation from landing one below.
+void keep_pwg_image_box(cups_page_header2_t& h) {
+  for (int i = 0; i < 4; ++i) {
+    const unsigned resolution = h.HWResolution[i % 2];
+    if (resolution == 0) return;
+    h.cupsImagingBBox[i] = static_cast<float>(
+        (h.cupsInteger[CUPS_RASTER_PWG_ImageBoxLeft + i] + 0.5) * 72.0 / resolution);
+  }
+}
+
+}  // namespace
+
+raster_outcome filter_raster(int input_fd, int output_fd, const prepared_pass* pass) {
+  raster_outcome outcome;
+  stream_reader reader(input_fd);
+  stream_writer writer(output_fd);
+
+  cups_raster_t* in = cupsRasterOpenIO(&stream_reader::callback, &reader, CUPS_RASTER_READ);
+  if (in == nullptr) {
+    if (reader.error() != 0) {
+      log_message(log_level::error,
+                  std::string("cannot read the input: ") + std::strerror(reader.error()));
+      outcome.ok = false;
+    } else if (reader.delivered() == 0) {
+      log_message(log_level::warning, "the input is empty; there are no pages");
+    } else {
+      log_message(log_level::error, "the input is not a CUPS raster stream");
+      outcome.ok = false;
+    }
+    return outcome;
+  }
+
+  cups_raster_t* out = nullptr;
+  cups_mode_t mode = CUPS_RASTER_WRITE;
+  auto open_output = [&](const cups_page_header2_t* first_page) {
+    mode = output_mode(reader.sync(), first_page);
+    out = cupsRasterOpenIO(&stream_writer::callback, &writer, mode);
+    if (out == nullptr) {
+      log_message(log_level::error, std::string("cannot write the output: ") +
+                                        std::strerror(writer.error() != 0 ? writer.error() : EIO));
+    }
+    return out != nullptr;
+  };
+
+  std::vector<unsigned char> line;
+  uint64_t delivered_at_page_end = reader.delivered();
+  cups_page_header2_t header;
+  while (true) {
+    if (!cupsRasterReadHeader2(in, &header)) {
+      const std::string next = page_label(outcome.pages + 1);
+      if (reader.error() != 0) {
+        log_message(log_level::error,
+                    "cannot read the header of " + next + ": " + std::strerror(reader.error()));
+        outcome.ok = false;
+      } else if (reader.reached_end() && reader.delivered() == delivered_at_page_end) {
+        // The stream ended between two pages: the normal end.
+      } else if (reader.reached_end()) {
+        log_message(log_level::error, "the input ends inside the header of " + next);
+        outcome.ok = false;
+      } else {
+        log_message(log_level::error,
+                    "the header of " + next + " is not valid: " + libcups_error());
+        outcome.ok = false;
+      }
+      break;
+    }
+    const int page = outcome.pages + 1;
+    if (out == nullptr && !open_output(&header)) {
+      outcome.ok = false;
+      break;
+    }
+
+    log_message(log_level::debug, page_label(page) + ": " + describe(header));
+    const bool process = pass != nullptr && is_rgb8_chunky(header);
+    if (pass != nullptr && !process) {
+      log_message(log_level::warning, page_label(page) + " (" +
+                                          color_space_name(header.cupsColorSpace) + ", " +
+                                          std::to_string(header.cupsBitsPerColor) +
+                                          " bits per colour, " + order_name(header.cupsColorOrder) +
+                                          ") is not 8-bit chunky RGB; it passes through unchanged");
+    }
+
+    cups_page_header2_t written = header;
+    if (mode == CUPS_RASTER_WRITE_PWG) keep_pwg_image_box(written);
+    if (mode == CUPS_RASTER_WRITE_APPLE) {
+      written.cupsInteger[CUPS_RASTER_PWG_TotalPageCount] = reader.apple_page_count();
+    }
+    if (!cupsRasterWriteHeader2(out, &written)) {
+      log_message(log_level::error, "cannot write the header of " + page_label(page));
+      outcome.ok = false;
+      break;
+    }
+
+    const unsigned bytes_per_line = header.cupsBytesPerLine;
+    line.resize(bytes_per_line);
+    const uint64_t lines = line_count(header);
+    uint64_t done = 0;
+    for (; done < lines; ++done) {
+      if (cupsRasterReadPixels(in, line.data(), bytes_per_line) != bytes_per_line) break;
+      if (process) process_interleaved(*pass, line.data(), line.data(), header.cupsWidth, 3);
+      if (cupsRasterWritePixels(out, line.data(), bytes_per_line) != bytes_per_line) {
+        log_message(log_level::error,
+                    "cannot write " + page_label(page) + ": " +
+                        std::strerror(writer.error() != 0 ? writer.error() : EIO));
+        outcome.ok = false;
+        break;
+      }
+    }
+    if (!outcome.ok) break;
+    if (done < lines) {
+      std::string message = "the input ends inside " + page_label(page) + " after line " +
+                            std::to_string(done) + " of " + std::to_string(lines);
+      if (reader.error() != 0) message += std::string(": ") + std::strerror(reader.error());
+      log_message(log_level::error, message);
+      outcome.ok = false;
+      break;
+    }
+    outcome.pages = page;
+    delivered_at_page_end = reader.delivered();
+  }
+
+  // A stream without pages still gets its sync word, as the input had one.
+  if (out == nullptr && outcome.ok && !open_output(nullptr)) outcome.ok = false;
+  if (out != nullptr) cupsRasterClose(out);
+  cupsRasterClose(in);
+  if (writer.error() != 0 && outcome.ok) {
+    log_message(log_level::error,
+                std::string("cannot write the output: ") + std::strerror(writer.error()));
+    outcome.ok = false;
+  }
+  return outcome;
+}
+
+}  // namespace colorphrase::cups

@@ -1,0 +1,18 @@
+// The page loop of the filter: CUPS raster in, the same pages out.
+#pragma once
+
+#include "pipeline/prepared_pass.h"
+
+namespace colorphrase::cups {
+
+struct raster_outcome {
+  int pages = 0;   // pages written whole
+  bool ok = true;  // false after a broken input or a failed write (already logged)
+};
+
+// Reads a raster stream from input_fd and writes it to output_fd with the same page headers.
+// Pages of 8-bit chunky RGB or sRGB go line by line through `pass`; with pass == nullptr, or
+// for any other kind of page, the lines are copied unchanged. Memory is one line buffer.
+raster_outcome filter_raster(int input_fd, int output_fd, const prepared_pass* pass);
+
+}  // namespace colorphrase::cups
