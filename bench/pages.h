@@ -1,0 +1,51 @@
+// Test pages for the benchmarks, drawn in code so that every run sees the same bytes.
+//
+// All pages are interleaved 8-bit RGB without row padding. The generators use only integer
+// hashing and plain double arithmetic (no rand(), no libm calls), so a page is the same on
+// every machine and every run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace colorphrase::bench {
+
+// A US-letter page at 600 dpi.
+inline constexpr uint32_t kLetterWidth = 5100;
+inline constexpr uint32_t kLetterHeight = 6600;
+
+struct page {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<unsigned char> rgb;  // width * height * 3 bytes, rows back to back
+
+  size_t stride() const { return size_t{width} * 3; }
+  size_t pixel_count() const { return size_t{width} * height; }
+};
+
+// Smooth waves of hue, saturation and lightness, slow enough that most pixels repeat their left
+// neighbour, as in a scanned or upsampled photograph.
+page make_photo_page(uint32_t width, uint32_t height);
+
+// The photo page with +-2 levels of per-channel grain: neighbours almost never repeat.
+page make_grain_page(uint32_t width, uint32_t height);
+
+// White paper with black text-like strokes (grey anti-aliased edges), a light grey box with text
+// inside, and two photo blocks.
+page make_document_page(uint32_t width, uint32_t height);
+
+// Makes a page by name: "photo", "grain" or "document". Returns an empty page for other names.
+page make_named_page(const std::string& name, uint32_t width, uint32_t height);
+
+// Share of pixels (0..1) whose three bytes equal those of their left neighbour.
+double left_repeat_share(const page& p);
+
+// 64-bit hash of a byte range, for telling outputs apart between runs.
+uint64_t hash_bytes(const unsigned char* data, size_t size);
+
+// Writes the page as a binary PPM (P6). Returns false when the file cannot be written.
+bool write_ppm(const page& p, const std::string& path);
+
+}  // namespace colorphrase::bench

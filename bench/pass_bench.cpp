@@ -1,0 +1,609 @@
+// Throughput of the colour pass on whole pages, next to what a driver would otherwise spend on the
+// same page: a plain copy, a copy through the pointer arrays, and an 8-bit LittleCMS transform.
+//
+// Every row processes a page as a driver does, in bands of kBandRows rows, one library call per
+// band. For the pointer-array entry the driver fills one band's source and destination pointer
+// arrays (one slot per sample of an interleaved band, pixel_step 3) right before each call, and
+// that fill is timed with the call: it is part of what the driver pays. The "pointer fill" row
+// shows it alone. All rows run on one thread; rates are pixels per CPU second.
+//
+//   colorphrase_bench [--quick] [--pages=photo,grain,document,small] [benchmark flags]
+//
+// --quick runs the 256 x 256 page only. After the run a summary prints every row's Mpx/s, its
+// ratio to LittleCMS's default transform and to the pointer-array floors on the same page, the
+// targets of the fast pass, and a hash of each output so that two builds can be compared.
+#include <benchmark/benchmark.h>
+#include <lcms2.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "colorphrase/colorphrase.h"
+#include "pages.h"
+
+namespace {
+
+using colorphrase::bench::page;
+
+// Rows per library call: 64 rows of a 600-dpi letter page are about 0.33 Mpx, a typical band for
+// a raster driver and small enough that its pointer arrays (2 x 7.8 MB) stay in the last-level
+// cache.
+constexpr uint32_t kBandRows = 64;
+
+// Minimum measuring time per row. A full page is 33.7 Mpx, so slow rows run a single iteration
+// and fast ones a handful; the small page repeats until the time is up.
+constexpr double kMinTimeLarge = 1.0;
+constexpr double kMinTimeSmall = 0.5;
+
+// ---- Settings -----------------------------------------------------------------------------------
+
+// A mild mimic block: a slight lift of the middle tones and every corner pulled a little inwards,
+// as a driver does to imitate a printer with a smaller gamut.
+constexpr float kMimic[19] = {
+    0.08f,                // curve
+    0.94f, 0.06f, 0.10f,  // red
+    0.08f, 0.90f, 0.16f,  // green
+    0.06f, 0.12f, 0.90f,  // blue
+    0.08f, 0.90f, 0.94f,  // cyan
+    0.90f, 0.10f, 0.88f,  // magenta
+    0.97f, 0.94f, 0.08f,  // yellow
+};
+
+// Tone settings in the host's order: lightness, contrast, chroma, red, green, blue curve.
+constexpr float kTone[6] = {0.05f, 0.10f, 0.05f, 0.02f, -0.02f, 0.03f};
+
+constexpr const char* kOneSentence = "Make dark reds a lot more vivid.";
+constexpr const char* kTwoSentences =
+    "Make dark reds a lot more vivid. make all colors except skin tones slightly less cool.";
+// Every qualifier function and operators of both families: lightness ramp + tint, lightness band
+// + lively, chroma ramp + target colour, lightness and chroma + sunny, chroma band + colorful,
+// complement + contrasty, all + dark, a second lightness band + zippy.
+constexpr const char* kEightSentences =
+    "Make light blues a little more warm. "
+    "Make medium greens slightly more lively. "
+    "Make vivid oranges less red. "
+    "Make pale skintones a little more sunny. "
+    "Make moderate purples more colorful. "
+    "Make all colors except grays slightly more contrasty. "
+    "Make all colors slightly less dark. "
+    "Make medium-light pinks a little more zippy.";
+
+struct scenario {
+  const char* name;
+  const char* label;
+  const float* mimic;
+  const float* tone;
+  const char* phrase;
+};
+
+const scenario kScenarios[] = {
+    {"identity", "identity (no stages)", nullptr, nullptr, nullptr},
+    {"mimic", "mimic only", kMimic, nullptr, nullptr},
+    {"tone", "tone only", nullptr, kTone, nullptr},
+    {"sentence1", "1 sentence", nullptr, nullptr, kOneSentence},
+    {"sentences2", "2 sentences", nullptr, nullptr, kTwoSentences},
+    {"full", "full: mimic+tone+2 sentences", kMimic, kTone, kTwoSentences},
+    {"sentences8", "8 sentences", nullptr, nullptr, kEightSentences},
+};
+
+// ---- Pages and buffers --------------------------------------------------------------------------
+
+struct page_spec {
+  const char* name;
+  const char* motif;  // generator
+  uint32_t width;
+  uint32_t height;
+};
+
+const page_spec kPages[] = {
+    {"photo", "photo", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
+    {"grain", "grain", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
+    {"document", "document", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
+    {"small", "photo", 256, 256},
+};
+
+struct page_entry {
+  page pixels;
+  uint64_t hash = 0;
+  double repeat_share = 0;
+};
+
+// Pages are drawn on first use, so a filtered run draws only what it needs.
+const page_entry& get_page(const page_spec& spec) {
+  static std::map<std::string, std::unique_ptr<page_entry>> cache;
+  auto& slot = cache[spec.name];
+  if (!slot) {
+    slot = std::make_unique<page_entry>();
+    slot->pixels = colorphrase::bench::make_named_page(spec.motif, spec.width, spec.height);
+    slot->hash = colorphrase::bench::hash_bytes(slot->pixels.rgb.data(), slot->pixels.rgb.size());
+    slot->repeat_share = colorphrase::bench::left_repeat_share(slot->pixels);
+  }
+  return *slot;
+}
+
+// One destination page and one band of pointer slots, shared by all rows. Allocated zeroed so
+// that every byte is touched before the first timed iteration.
+struct scratch {
+  std::vector<unsigned char> destination;
+  std::vector<unsigned char*> source_slots;
+  std::vector<unsigned char*> destination_slots;
+};
+
+scratch& get_scratch(const page& p) {
+  static scratch s;
+  if (s.destination.size() < p.rgb.size()) s.destination.assign(p.rgb.size(), 0);
+  const size_t band_samples = size_t{kBandRows} * p.stride();
+  if (s.source_slots.size() < band_samples) {
+    s.source_slots.assign(band_samples, nullptr);
+    s.destination_slots.assign(band_samples, nullptr);
+  }
+  return s;
+}
+
+// Calls fn(first_row, rows) for each band of the page.
+template <class Fn>
+void for_each_band(const page& p, Fn&& fn) {
+  for (uint32_t y = 0; y < p.height; y += kBandRows) fn(y, std::min(kBandRows, p.height - y));
+}
+
+void fill_slots(unsigned char** slots, unsigned char* base, size_t count) {
+  for (size_t i = 0; i < count; ++i) slots[i] = base + i;
+}
+
+unsigned char* mutable_samples(const page& p) {
+  // The pass takes non-const source pointers but never writes through them.
+  return const_cast<unsigned char*>(p.rgb.data());
+}
+
+// The conversion the pass does at both ends, on its own.
+inline float byte_to_float(unsigned char v) { return static_cast<float>(v * (1.0 / 255.0)); }
+inline unsigned char float_to_byte(float x) {
+  return static_cast<unsigned char>(static_cast<int32_t>(static_cast<double>(x) * 255.0 + 0.5));
+}
+
+// ---- Results ------------------------------------------------------------------------------------
+
+struct row_result {
+  double rate = 0;  // pixels per second
+  bool has_rate = false;
+  bool rate_from_aggregate = false;
+  bool has_hash = false;
+  uint64_t hash = 0;
+  bool phrase_not_read = false;  // the text pointer did not come back null
+};
+
+std::map<std::string, row_result>& results() {
+  static std::map<std::string, row_result> r;
+  return r;
+}
+
+std::string row_name(const page_spec& spec, const std::string& row) {
+  return std::string(spec.name) + "/" + row;
+}
+
+void finish(benchmark::State& state, const std::string& name, const page& p,
+            const unsigned char* output, bool phrase_not_read) {
+  state.counters["px"] = benchmark::Counter(
+      static_cast<double>(p.pixel_count()) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+  row_result& r = results()[name];
+  r.phrase_not_read = r.phrase_not_read || phrase_not_read;
+  if (output && !r.has_hash) {
+    r.hash = colorphrase::bench::hash_bytes(output, p.rgb.size());
+    r.has_hash = true;
+  }
+}
+
+// Reports as the console reporter does and keeps every row's rate for the summary.
+class summary_reporter : public benchmark::ConsoleReporter {
+ public:
+  explicit summary_reporter(OutputOptions options) : ConsoleReporter(options) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const auto counter = run.counters.find("px");
+      if (counter == run.counters.end()) continue;
+      row_result& r = results()[run.run_name.function_name];
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name != "median") continue;
+        r.rate_from_aggregate = true;
+      } else if (r.rate_from_aggregate) {
+        continue;
+      }
+      r.rate = counter->second.value;
+      r.has_rate = true;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+// ---- LittleCMS ----------------------------------------------------------------------------------
+
+struct lcms_transforms {
+  cmsHTRANSFORM optimised = nullptr;
+  cmsHTRANSFORM unoptimised = nullptr;
+};
+
+// sRGB, through an abstract profile (17 grid points, contrast 1.1, saturation +30), back to sRGB.
+lcms_transforms make_lcms_transforms() {
+  cmsHPROFILE srgb_in = cmsCreate_sRGBProfile();
+  cmsHPROFILE abstract = cmsCreateBCHSWabstractProfile(17, 0.0, 1.1, 0.0, 30.0, 0, 0);
+  cmsHPROFILE srgb_out = cmsCreate_sRGBProfile();
+  cmsHPROFILE chain[3] = {srgb_in, abstract, srgb_out};
+  lcms_transforms t;
+  t.optimised =
+      cmsCreateMultiprofileTransform(chain, 3, TYPE_RGB_8, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+  t.unoptimised = cmsCreateMultiprofileTransform(chain, 3, TYPE_RGB_8, TYPE_RGB_8,
+                                                 INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
+  cmsCloseProfile(srgb_in);
+  cmsCloseProfile(abstract);
+  cmsCloseProfile(srgb_out);
+  return t;
+}
+
+// ---- Rows ---------------------------------------------------------------------------------------
+
+void bench_memcpy(benchmark::State& state, const page_spec& spec, const std::string& name) {
+  const page& p = get_page(spec).pixels;
+  unsigned char* out = get_scratch(p).destination.data();
+  for (auto _ : state) {
+    for_each_band(p, [&](uint32_t y, uint32_t rows) {
+      const size_t offset = size_t{y} * p.stride();
+      std::memcpy(out + offset, p.rgb.data() + offset, size_t{rows} * p.stride());
+    });
+    benchmark::ClobberMemory();
+  }
+  finish(state, name, p, out, false);
+}
+
+void bench_pointer_fill(benchmark::State& state, const page_spec& spec, const std::string& name) {
+  const page& p = get_page(spec).pixels;
+  scratch& s = get_scratch(p);
+  for (auto _ : state) {
+    for_each_band(p, [&](uint32_t y, uint32_t rows) {
+      const size_t offset = size_t{y} * p.stride();
+      const size_t samples = size_t{rows} * p.stride();
+      fill_slots(s.source_slots.data(), mutable_samples(p) + offset, samples);
+      fill_slots(s.destination_slots.data(), s.destination.data() + offset, samples);
+      benchmark::DoNotOptimize(s.source_slots.data());
+      benchmark::DoNotOptimize(s.destination_slots.data());
+      benchmark::ClobberMemory();
+    });
+  }
+  finish(state, name, p, nullptr, false);
+}
+
+// The floor of any pass through the pointer arrays: fill them, then move three bytes per pixel
+// through them, optionally with the byte-to-float-to-byte conversion of the pass.
+template <bool kConvert>
+void bench_pointer_floor(benchmark::State& state, const page_spec& spec, const std::string& name) {
+  const page& p = get_page(spec).pixels;
+  scratch& s = get_scratch(p);
+  for (auto _ : state) {
+    for_each_band(p, [&](uint32_t y, uint32_t rows) {
+      const size_t offset = size_t{y} * p.stride();
+      const size_t samples = size_t{rows} * p.stride();
+      unsigned char** src = s.source_slots.data();
+      unsigned char** dst = s.destination_slots.data();
+      fill_slots(src, mutable_samples(p) + offset, samples);
+      fill_slots(dst, s.destination.data() + offset, samples);
+      for (size_t i = 0; i < samples; i += 3) {
+        if constexpr (kConvert) {
+          const float r = byte_to_float(*src[i]);
+          const float g = byte_to_float(*src[i + 1]);
+          const float b = byte_to_float(*src[i + 2]);
+          *dst[i] = float_to_byte(r);
+          *dst[i + 1] = float_to_byte(g);
+          *dst[i + 2] = float_to_byte(b);
+        } else {
+          const unsigned char r = *src[i];
+          const unsigned char g = *src[i + 1];
+          const unsigned char b = *src[i + 2];
+          *dst[i] = r;
+          *dst[i + 1] = g;
+          *dst[i + 2] = b;
+        }
+      }
+    });
+    benchmark::ClobberMemory();
+  }
+  finish(state, name, p, s.destination.data(), false);
+}
+
+void bench_lcms(benchmark::State& state, const page_spec& spec, const std::string& name,
+                cmsHTRANSFORM transform) {
+  const page& p = get_page(spec).pixels;
+  unsigned char* out = get_scratch(p).destination.data();
+  for (auto _ : state) {
+    for_each_band(p, [&](uint32_t y, uint32_t rows) {
+      const size_t offset = size_t{y} * p.stride();
+      cmsDoTransform(transform, p.rgb.data() + offset, out + offset, rows * p.width);
+    });
+    benchmark::ClobberMemory();
+  }
+  finish(state, name, p, out, false);
+}
+
+void bench_pass_pointers(benchmark::State& state, const page_spec& spec, const std::string& name,
+                         const scenario& sc) {
+  const page& p = get_page(spec).pixels;
+  scratch& s = get_scratch(p);
+  bool phrase_not_read = false;
+  for (auto _ : state) {
+    for_each_band(p, [&](uint32_t y, uint32_t rows) {
+      const size_t offset = size_t{y} * p.stride();
+      const size_t samples = size_t{rows} * p.stride();
+      fill_slots(s.source_slots.data(), mutable_samples(p) + offset, samples);
+      fill_slots(s.destination_slots.data(), s.destination.data() + offset, samples);
+      const char* text = sc.phrase;
+      process_mimic_data(s.source_slots.data(), s.destination_slots.data(), 3, rows * p.width,
+                         p.width, 0, sc.mimic, sc.tone, text ? &text : nullptr);
+      phrase_not_read |= text != nullptr;
+    });
+  }
+  finish(state, name, p, s.destination.data(), phrase_not_read);
+}
+
+void bench_pass_rgb8(benchmark::State& state, const page_spec& spec, const std::string& name,
+                     const scenario& sc) {
+  const page& p = get_page(spec).pixels;
+  unsigned char* out = get_scratch(p).destination.data();
+  bool phrase_not_read = false;
+  for (auto _ : state) {
+    for_each_band(p, [&](uint32_t y, uint32_t rows) {
+      const size_t offset = size_t{y} * p.stride();
+      const char* text = sc.phrase;
+      process_rgb8(p.rgb.data() + offset, p.stride(), out + offset, p.stride(), p.width, rows,
+                   sc.mimic, sc.tone, text ? &text : nullptr);
+      phrase_not_read |= text != nullptr;
+    });
+  }
+  finish(state, name, p, out, phrase_not_read);
+}
+
+// ---- Registration and summary -------------------------------------------------------------------
+
+struct row_spec {
+  std::string key;    // benchmark name below the page
+  std::string label;  // summary label
+};
+
+std::vector<row_spec> all_rows() {
+  std::vector<row_spec> rows = {
+      {"memcpy", "memcpy"},
+      {"floor/fill", "pointer fill (2 arrays)"},
+      {"floor/copy", "floor: copy via pointers"},
+      {"floor/convert", "floor: +byte-float-byte"},
+      {"lcms/default", "LittleCMS 8-bit default"},
+      {"lcms/nooptimize", "LittleCMS 8-bit NOOPTIMIZE"},
+  };
+  for (const scenario& sc : kScenarios)
+    rows.push_back({std::string("pointers/") + sc.name, std::string("ptr  ") + sc.label});
+  for (const scenario& sc : kScenarios)
+    rows.push_back({std::string("rgb8/") + sc.name, std::string("rgb8 ") + sc.label});
+  return rows;
+}
+
+void register_page(const page_spec& spec, const lcms_transforms& lcms) {
+  const double min_time = spec.width * spec.height > 1000000 ? kMinTimeLarge : kMinTimeSmall;
+  auto add = [&](const std::string& key, auto fn) {
+    const std::string name = row_name(spec, key);
+    benchmark::RegisterBenchmark(name.c_str(), [fn, name](benchmark::State& st) { fn(st, name); })
+        ->MinTime(min_time)
+        ->Unit(benchmark::kMillisecond);
+  };
+  const page_spec* ps = &spec;
+  add("memcpy", [ps](benchmark::State& st, const std::string& n) { bench_memcpy(st, *ps, n); });
+  add("floor/fill",
+      [ps](benchmark::State& st, const std::string& n) { bench_pointer_fill(st, *ps, n); });
+  add("floor/copy",
+      [ps](benchmark::State& st, const std::string& n) { bench_pointer_floor<false>(st, *ps, n); });
+  add("floor/convert",
+      [ps](benchmark::State& st, const std::string& n) { bench_pointer_floor<true>(st, *ps, n); });
+  cmsHTRANSFORM optimised = lcms.optimised;
+  cmsHTRANSFORM unoptimised = lcms.unoptimised;
+  add("lcms/default", [ps, optimised](benchmark::State& st, const std::string& n) {
+    bench_lcms(st, *ps, n, optimised);
+  });
+  add("lcms/nooptimize", [ps, unoptimised](benchmark::State& st, const std::string& n) {
+    bench_lcms(st, *ps, n, unoptimised);
+  });
+  for (const scenario& sc : kScenarios) {
+    const scenario* s = &sc;
+    add(std::string("pointers/") + sc.name, [ps, s](benchmark::State& st, const std::string& n) {
+      bench_pass_pointers(st, *ps, n, *s);
+    });
+  }
+  for (const scenario& sc : kScenarios) {
+    const scenario* s = &sc;
+    add(std::string("rgb8/") + sc.name,
+        [ps, s](benchmark::State& st, const std::string& n) { bench_pass_rgb8(st, *ps, n, *s); });
+  }
+}
+
+const row_result* find_result(const page_spec& spec, const std::string& key) {
+  const auto it = results().find(row_name(spec, key));
+  if (it == results().end() || !it->second.has_rate || it->second.rate <= 0) return nullptr;
+  return &it->second;
+}
+
+double mpx(const row_result* r) { return r ? r->rate / 1e6 : 0.0; }
+
+void print_ratio(const row_result* r, const row_result* base, int width = 9) {
+  if (r && base)
+    std::printf(" %*.3f", width, r->rate / base->rate);
+  else
+    std::printf(" %*s", width, "-");
+}
+
+void print_page_table(const page_spec& spec, const std::vector<row_spec>& rows) {
+  bool any = false;
+  for (const row_spec& row : rows) any = any || find_result(spec, row.key);
+  if (!any) return;
+  const page_entry& pe = get_page(spec);
+  std::printf("\n%s page, %u x %u = %.1f Mpx, %.1f%% of pixels repeat their left neighbour\n",
+              spec.name, spec.width, spec.height, pe.pixels.pixel_count() / 1e6,
+              100.0 * pe.repeat_share);
+  std::printf("  %-34s %9s %9s %9s %10s  %s\n", "row", "Mpx/s", "x lcms", "x floor", "x floor+cv",
+              "output hash");
+  const row_result* lcms = find_result(spec, "lcms/default");
+  const row_result* floor = find_result(spec, "floor/copy");
+  const row_result* floor_cv = find_result(spec, "floor/convert");
+  for (const row_spec& row : rows) {
+    const row_result* r = find_result(spec, row.key);
+    if (!r) continue;
+    std::printf("  %-34s %9.2f", row.label.c_str(), mpx(r));
+    print_ratio(r, lcms);
+    print_ratio(r, floor);
+    print_ratio(r, floor_cv, 10);
+    if (r->has_hash && row.key != "floor/fill") {
+      std::printf("  %016" PRIx64, r->hash);
+      const bool identity_row =
+          row.key.ends_with("/identity") || row.key.starts_with("floor/") || row.key == "memcpy";
+      if (identity_row) std::printf(r->hash == pe.hash ? " = source" : " DIFFERS FROM SOURCE");
+      if (row.key.starts_with("rgb8/")) {
+        const auto twin = results().find(row_name(spec, "pointers/" + row.key.substr(5)));
+        if (twin != results().end() && twin->second.has_hash)
+          std::printf(twin->second.hash == r->hash ? " = ptr" : " DIFFERS FROM PTR");
+      }
+    }
+    if (r->phrase_not_read) std::printf("  PHRASE NOT FULLY READ");
+    std::printf("\n");
+  }
+}
+
+struct target_line {
+  std::string what;
+  double value = 0;
+  double goal = 0;
+  bool known = false;
+};
+
+void print_target(const target_line& t) {
+  if (t.known)
+    std::printf("  %-58s %7.3f  (goal >= %.2f)  %s\n", t.what.c_str(), t.value, t.goal,
+                t.value >= t.goal ? "met" : "NOT MET");
+  else
+    std::printf("  %-58s %7s  (goal >= %.2f)  not measured\n", t.what.c_str(), "-", t.goal);
+}
+
+target_line ratio_target(std::string what, const row_result* a, const row_result* b, double goal) {
+  target_line t{std::move(what), 0, goal, a && b};
+  if (t.known) t.value = a->rate / b->rate;
+  return t;
+}
+
+void print_targets() {
+  const page_spec& photo = kPages[0];
+  const page_spec& grain = kPages[1];
+  const page_spec& document = kPages[2];
+  std::printf("\nTargets of the fast pass (ratios of Mpx/s)\n");
+  for (const char* entry : {"pointers", "rgb8"}) {
+    const std::string e = entry;
+    const std::string tag = e == "pointers" ? "ptr " : "rgb8";
+    for (const page_spec& spec : kPages) {
+      const row_result* id = find_result(spec, e + "/identity");
+      const row_result* cv = find_result(spec, "floor/convert");
+      if (!id && !cv && &spec != &photo) continue;
+      print_target(
+          ratio_target(tag + " identity / floor+cv, " + spec.name + " page", id, cv, 0.67));
+    }
+    print_target(ratio_target(tag + " full / LittleCMS default, photo page",
+                              find_result(photo, e + "/full"), find_result(photo, "lcms/default"),
+                              1.5));
+    print_target(ratio_target(tag + " full / LittleCMS default, grain page",
+                              find_result(grain, e + "/full"), find_result(grain, "lcms/default"),
+                              1.0));
+    print_target(ratio_target(tag + " full, document page / photo page",
+                              find_result(document, e + "/full"), find_result(photo, e + "/full"),
+                              3.0));
+  }
+}
+
+void print_summary(const std::vector<const page_spec*>& pages) {
+  std::printf("\n==== Summary: one thread, one call per band of %u rows, Mpx per CPU second ====\n",
+              kBandRows);
+  std::printf(
+      "x lcms: to LittleCMS's default 8-bit transform on the same page; x floor: to the\n"
+      "copy through the pointer arrays; x floor+cv: to that copy with the byte-float-byte\n"
+      "conversion. Pointer rows include filling one band's pointer arrays per call.\n");
+  const std::vector<row_spec> rows = all_rows();
+  for (const page_spec* spec : pages) print_page_table(*spec, rows);
+  print_targets();
+  std::printf(
+      "\nSettings: mimic curve %.2f with corners pulled inwards; tone (lightness, contrast,\n"
+      "chroma, red, green, blue) = %.2f %.2f %.2f %.2f %.2f %.2f\n",
+      kMimic[0], kTone[0], kTone[1], kTone[2], kTone[3], kTone[4], kTone[5]);
+  std::printf("2 sentences: \"%s\"\n8 sentences: \"%s\"\n", kTwoSentences, kEightSentences);
+}
+
+// Takes this program's own flags out of argv, leaving the benchmark library's.
+std::vector<const page_spec*> take_page_flags(int* argc, char** argv) {
+  std::vector<const page_spec*> pages;
+  std::string wanted;
+  int out = 1;
+  for (int i = 1; i < *argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--quick")
+      wanted = "small";
+    else if (arg.starts_with("--pages="))
+      wanted = arg.substr(8);
+    else
+      argv[out++] = argv[i];
+  }
+  *argc = out;
+  for (const page_spec& spec : kPages) {
+    if (wanted.empty() ||
+        ("," + wanted + ",").find(std::string(",") + spec.name + ",") != std::string::npos)
+      pages.push_back(&spec);
+  }
+  return pages;
+}
+
+// A reporter passed in by the program ignores --benchmark_color, so honour it here.
+benchmark::ConsoleReporter::OutputOptions console_options(int argc, char** argv) {
+  std::string color = "auto";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.starts_with("--benchmark_color=")) color = arg.substr(18);
+  }
+  const bool use_color = color == "auto" ? isatty(STDOUT_FILENO) != 0
+                                         : color == "true" || color == "yes" || color == "1";
+  return use_color ? benchmark::ConsoleReporter::OO_ColorTabular
+                   : benchmark::ConsoleReporter::OO_Tabular;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<const page_spec*> pages = take_page_flags(&argc, argv);
+  const auto options = console_options(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (pages.empty()) {
+    std::fprintf(stderr, "no page selected; pages are photo, grain, document and small\n");
+    return 1;
+  }
+  const lcms_transforms lcms = make_lcms_transforms();
+  if (!lcms.optimised || !lcms.unoptimised) {
+    std::fprintf(stderr, "cannot create the LittleCMS transforms\n");
+    return 1;
+  }
+  for (const page_spec* spec : pages) register_page(*spec, lcms);
+  summary_reporter reporter(options);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::fflush(stdout);
+  print_summary(pages);
+  cmsDeleteTransform(lcms.optimised);
+  cmsDeleteTransform(lcms.unoptimised);
+  benchmark::Shutdown();
+  return 0;
+}
