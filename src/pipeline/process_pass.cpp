@@ -14,6 +14,7 @@ namespace {
 // Pixel k starts at slot k * pixel_step + (k / row_length) * row_skip.
 class slot_walk {
  public:
+  static constexpr bool reads_only_unwritten = false;
   explicit slot_walk(const pass_addressing& at) : at_(at), row_countdown_(at.row_length) {}
   pixel_samples next() {
     const pixel_samples p{
@@ -36,8 +37,11 @@ class slot_walk {
 
 // Rows of interleaved pixels, each row `stride` bytes after the last, each pixel
 // `pixel_bytes` after the last (3 for RGB, 4 for RGBA whose fourth byte is left alone).
+// `independent`: no pixel reads what an earlier one writes, known from the layout alone.
+template <bool independent>
 class row_walk {
  public:
+  static constexpr bool reads_only_unwritten = independent;
   row_walk(const uint8_t* source, size_t source_stride, uint8_t* destination,
            size_t destination_stride, uint32_t width, size_t pixel_bytes = 3)
       : source_(source),
@@ -102,6 +106,34 @@ void run_prepared(Walk walk, uint32_t count, const prepared_pass& prepared) {
     run_one_pixel_at_a_time(walk, count, prepared.chain());
 }
 
+// In place with equal strides, or into memory the source does not touch: the pixels can be
+// read ahead of any write.
+bool rows_independent(const uint8_t* source, size_t source_stride, const uint8_t* destination,
+                      size_t destination_stride, uint32_t width, uint32_t rows,
+                      size_t pixel_bytes) {
+  if (source == destination && source_stride == destination_stride) return true;
+  const size_t row_bytes = pixel_bytes * width;
+  const uintptr_t s = address(source), d = address(destination);
+  const uintptr_t s_end = s + (rows - 1) * source_stride + row_bytes;
+  const uintptr_t d_end = d + (rows - 1) * destination_stride + row_bytes;
+  return s_end <= d || d_end <= s;
+}
+
+void run_rows_of(const uint8_t* source, size_t source_stride, uint8_t* destination,
+                 size_t destination_stride, uint32_t width, uint32_t rows, size_t pixel_bytes,
+                 const prepared_pass& prepared) {
+  const uint32_t count = width * rows;
+  if (rows_independent(source, source_stride, destination, destination_stride, width, rows,
+                       pixel_bytes))
+    run_prepared(
+        row_walk<true>(source, source_stride, destination, destination_stride, width, pixel_bytes),
+        count, prepared);
+  else
+    run_prepared(
+        row_walk<false>(source, source_stride, destination, destination_stride, width, pixel_bytes),
+        count, prepared);
+}
+
 }  // namespace
 
 void run_pass(const pass_addressing& at, const prepared_pass& prepared) {
@@ -116,9 +148,8 @@ void run_rows(const uint8_t* source, size_t source_stride, uint8_t* destination,
   const uint32_t rows_per_block = static_cast<uint32_t>(UINT32_MAX / width);
   for (uint32_t y = 0; y < height; y += rows_per_block) {
     const uint32_t rows = height - y < rows_per_block ? height - y : rows_per_block;
-    run_prepared(row_walk(source + y * source_stride, source_stride,
-                          destination + y * destination_stride, destination_stride, width),
-                 width * rows, prepared);
+    run_rows_of(source + y * source_stride, source_stride, destination + y * destination_stride,
+                destination_stride, width, rows, 3, prepared);
   }
 }
 
@@ -128,9 +159,8 @@ void process_interleaved(const prepared_pass& prepared, const uint8_t* source, u
   constexpr size_t block = size_t{1} << 31;
   for (size_t done = 0; done < count; done += block) {
     const uint32_t n = static_cast<uint32_t>(count - done < block ? count - done : block);
-    run_prepared(row_walk(source + done * pixel_bytes, 0, destination + done * pixel_bytes, 0, n,
-                          pixel_bytes),
-                 n, prepared);
+    run_rows_of(source + done * pixel_bytes, 0, destination + done * pixel_bytes, 0, n, 1,
+                pixel_bytes, prepared);
   }
 }
 
