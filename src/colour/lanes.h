@@ -75,16 +75,44 @@ inline F splat(float x) {
   }
 }
 
-// A double constant in every lane.
+// A double in every lane. Built from a half-width broadcast: a direct one goes through memory
+// when the batch of doubles is wider than a register.
 template <class D>
 inline D splat_wide(double x) {
   if constexpr (sizeof(D) == sizeof(double)) {
     return x;
   } else {
-    D lanes;
-    for (int i = 0; i < lane_count; ++i) lanes[i] = x;
-    return lanes;
+    typedef double half __attribute__((vector_size(lane_count / 2 * sizeof(double))));
+    static_assert(lane_count == 8);
+    const half h = {x, x, x, x};
+    return __builtin_shufflevector(h, h, 0, 1, 2, 3, 0, 1, 2, 3);
   }
+}
+
+// Comparisons of doubles, giving a mask at the width of F. A batch of doubles is wider than a
+// register; compared whole, the compiler falls back to one lane at a time, so it is compared in
+// halves that map onto registers.
+typedef double double_half_lanes __attribute__((vector_size(lane_count / 2 * sizeof(double))));
+typedef int64_t wide_half_mask __attribute__((vector_size(lane_count / 2 * sizeof(int64_t))));
+
+template <class Compare>
+inline mask_lanes compare_in_halves(double_lanes a, double_lanes b, Compare compare) {
+  static_assert(lane_count == 8);
+  const double_half_lanes a_low = __builtin_shufflevector(a, a, 0, 1, 2, 3);
+  const double_half_lanes a_high = __builtin_shufflevector(a, a, 4, 5, 6, 7);
+  const double_half_lanes b_low = __builtin_shufflevector(b, b, 0, 1, 2, 3);
+  const double_half_lanes b_high = __builtin_shufflevector(b, b, 4, 5, 6, 7);
+  const wide_half_mask low = compare(a_low, b_low), high = compare(a_high, b_high);
+  return narrow_mask(wide_mask_lanes(__builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7)));
+}
+
+inline bool wide_less(double a, double b) { return a < b; }
+inline bool wide_at_least(double a, double b) { return a >= b; }
+inline mask_lanes wide_less(double_lanes a, double_lanes b) {
+  return compare_in_halves(a, b, [](double_half_lanes x, double_half_lanes y) { return x < y; });
+}
+inline mask_lanes wide_at_least(double_lanes a, double_lanes b) {
+  return compare_in_halves(a, b, [](double_half_lanes x, double_half_lanes y) { return x >= y; });
 }
 
 // Truncation toward zero of values known to lie well inside the int32 range.

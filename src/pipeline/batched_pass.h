@@ -53,6 +53,7 @@ void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
   // Distinct colours of a chunk as planes, padded to whole batches; unused lanes stay zero.
   // Behind them, the result carried over from the last chunk.
   constexpr int carried = chunk;
+  constexpr int long_run = 2 * lane_count;
   alignas(64) uint8_t in[3][chunk] = {};
   alignas(64) uint8_t out[3][chunk + 1];
   uint8_t* destinations[chunk][3];
@@ -63,7 +64,7 @@ void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
   bool have_pending = false;
   pixel_samples pending{};
   for (uint32_t done = 0; done < count;) {
-    int pixels = 0, distinct = 0, last_result = carried;
+    int pixels = 0, distinct = 0, last_result = carried, run = 0;
     write_span written;
     while (pixels < chunk && done + pixels < count) {
       const pixel_samples p = have_pending ? pending : walk.next();
@@ -75,18 +76,30 @@ void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
       }
       const uint8_t r = *p.source[0], g = *p.source[1], b = *p.source[2];
       const uint32_t colour = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
-      // A repeat shares its predecessor's result.
-      if (colour != last_colour) {
+      if (colour == last_colour) {
+        // With nothing waiting, a repeat of the carried colour is written at once.
+        if (pixels == 0) {
+          *p.destination[0] = out[0][carried];
+          *p.destination[1] = out[1][carried];
+          *p.destination[2] = out[2][carried];
+          ++done;
+          continue;
+        }
+        ++run;
+      } else {
         in[0][distinct] = r;
         in[1][distinct] = g;
         in[2][distinct] = b;
         last_result = distinct++;
         last_colour = colour;
+        run = 0;
       }
       result_of[pixels] = static_cast<uint8_t>(last_result);
       for (int c = 0; c < 3; ++c) destinations[pixels][c] = p.destination[c];
       if (!Walk::reads_only_unwritten) written.add(p);
       ++pixels;
+      // A long run ends the chunk early, so that the rest of it is written at once.
+      if (run == long_run) break;
     }
 
     if (distinct > 0) kernels.run(chain, in[0], in[1], in[2], out[0], out[1], out[2], distinct);

@@ -21,7 +21,8 @@ static_assert(sizeof(mimic_params) == 19 * sizeof(float));
 template <class F>
 inline F apply_mimic_curve(F x, float curve) {
   const F bend = curve * x;
-  return narrow(((static_cast<double>(curve) + 1.0) - widen(bend)) * widen(x));
+  const double_of<F> lift = splat_wide<double_of<F>>(static_cast<double>(curve) + 1.0);
+  return narrow((lift - widen(bend)) * widen(x));
 }
 
 template <class F>

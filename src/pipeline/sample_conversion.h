@@ -25,12 +25,15 @@ template <class F>
 inline auto channel_to_byte_value(F x) {
   using D = double_of<F>;
   const D v = widen(x) * 255.0 + 0.5;
-  const auto in_range = both(v >= splat_wide<D>(0.0), v < splat_wide<D>(256.0));
-  const auto truncated = truncate_to_int(select(in_range, v, splat_wide<D>(0.0)));
+  const auto in_range =
+      both(wide_at_least(v, splat_wide<D>(0.0)), wide_less(v, splat_wide<D>(256.0)));
+  const auto saturated = wide_at_least(v, splat_wide<D>(256.0));
+  // Converted only where in range; the other lanes take the saturated values below.
+  const F safe = select(in_range, x, splat<F>(0.0f));
+  const auto truncated = truncate_to_int(widen(safe) * 255.0 + 0.5);
   using I = decltype(truncated);
   const I zero = I{} - I{}, full = zero + 255;
-  return select(narrow_mask(v >= splat_wide<D>(256.0)), full,
-                select(narrow_mask(in_range), truncated, zero));
+  return select(saturated, full, select(in_range, truncated, zero));
 }
 
 inline uint8_t channel_to_byte(float x) { return static_cast<uint8_t>(channel_to_byte_value(x)); }
@@ -47,7 +50,11 @@ inline float_lanes bytes_to_channels(const uint8_t* samples) {
 }
 
 inline void channels_to_bytes(float_lanes x, uint8_t* samples) {
-  const byte_lanes bytes = __builtin_convertvector(channel_to_byte_value(x), byte_lanes);
+  // Each lane's value is 0..255: its low byte (little-endian first) is the sample.
+  typedef uint8_t lane_bytes __attribute__((vector_size(sizeof(mask_lanes))));
+  const lane_bytes all = reinterpret_cast<lane_bytes>(channel_to_byte_value(x));
+  static_assert(lane_count == 8);
+  const byte_lanes bytes = __builtin_shufflevector(all, all, 0, 4, 8, 12, 16, 20, 24, 28);
   std::memcpy(samples, &bytes, sizeof bytes);
 }
 
