@@ -1,7 +1,5 @@
 #include "phrase/match_phrase_word.h"
 
-#include <cstring>
-
 #include "phrase/phrase_lists.h"
 
 namespace colorphrase {
@@ -46,10 +44,12 @@ canonical_word match_phrase_word(int32_t category, const char* text, const char*
 
 bool match_reads_within(int32_t category, const char* word, size_t readable) noexcept {
   // Byte i of the word is read only while bytes 0..i-1 equal the start of a phrase of at least
-  // i bytes (the phrase's own byte or the delimiter after it is compared next).
+  // i bytes (the phrase's own byte or the delimiter after it is compared next). Compared byte by
+  // byte: the text's terminating zero differs from every phrase byte, so nothing after it is read.
   for (const phrase_entry& entry : phrases_of(static_cast<word_category>(category))) {
-    if (std::strlen(entry.phrase) >= readable && std::memcmp(word, entry.phrase, readable) == 0)
-      return false;
+    size_t same = 0;
+    while (same < readable && entry.phrase[same] != 0 && entry.phrase[same] == word[same]) ++same;
+    if (same == readable) return false;
   }
   return true;
 }

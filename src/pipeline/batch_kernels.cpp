@@ -16,8 +16,10 @@ namespace colorphrase {
 #undef COLORPHRASE_ISA_ATTRIBUTES
 
 // The wider sets need every operation inlined into their kernels (batch values cross no call
-// between code built for different sets), which only an optimising build does.
-#if defined(__x86_64__) && defined(__OPTIMIZE__) && !defined(COLORPHRASE_BASELINE_ONLY)
+// between code built for different sets), which only an optimising GCC build does; clang refuses
+// batch values at the boundary of a function built for another set.
+#if defined(__x86_64__) && defined(__OPTIMIZE__) && !defined(__clang__) && \
+    !defined(COLORPHRASE_BASELINE_ONLY)
 #define COLORPHRASE_HAS_X86_VARIANTS 1
 #define COLORPHRASE_ISA isa_avx2
 #define COLORPHRASE_ISA_ATTRIBUTES __attribute__((target("avx2"), flatten))

@@ -60,7 +60,8 @@ void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
   uint8_t result_of[chunk];
   static_assert(chunk <= 255);
 
-  uint32_t last_colour = UINT32_MAX;  // no byte triple has this value
+  uint32_t last_colour = UINT32_MAX;  // no byte triple has this value, so nothing is carried yet
+  out[0][carried] = out[1][carried] = out[2][carried] = 0;
   bool have_pending = false;
   pixel_samples pending{};
   for (uint32_t done = 0; done < count;) {
