@@ -3,7 +3,8 @@ JOBS ?= $(shell nproc)
 PRESET ?= $(if $(CI),ci,default)
 SOURCES = $(shell git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null)
 
-.PHONY: deps configure build test test-sanitize format format-check lint bench demo clean
+.PHONY: deps configure build test test-sanitize test-tsan test-memcheck fuzz format format-check \
+	lint bench demo clean
 
 deps:
 	@bash scripts/install-deps
@@ -22,6 +23,30 @@ test-sanitize: deps
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
+# Concurrent calls under ThreadSanitizer (build-tsan).
+test-tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan
+
+# Every unit test program under valgrind memcheck (build-memcheck): no leak, no invalid access,
+# no decision on an undefined byte.
+MEMCHECK = valgrind -q --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible \
+	--errors-for-leak-kinds=definite,indirect,possible
+test-memcheck: deps
+	cmake --preset memcheck >/dev/null
+	cmake --build --preset memcheck -j $(JOBS)
+	@ls build-memcheck/bin/*_test | xargs -P $(JOBS) -I{} sh -c \
+	  '$(MEMCHECK) {} --gtest_brief=1 >{}.memcheck 2>&1 && echo "memcheck clean: {}" || \
+	   { cat {}.memcheck; echo "memcheck FAILED: {}"; exit 1; }'
+
+# Each fuzz target for FUZZ_SECONDS (build-fuzz, clang with ASan and UBSan).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run build-fuzz
+
 format:
 	clang-format -i $(SOURCES)
 
@@ -31,8 +56,16 @@ format-check:
 lint: configure
 	clang-tidy -p build --quiet $(filter src/%.cpp,$(SOURCES))
 
+# Throughput of the pass on generated pages (one thread) and wall time of the command-line tool.
+# BENCH_QUICK=1 runs the 256 x 256 page only; BENCH_ARGS passes flags to the benchmark binary.
+bench: build
+	cmake --preset bench -DCOLORPHRASE_TOOLS=OFF >/dev/null
+	cmake --build --preset bench -j $(JOBS) --target colorphrase_bench colorphrase_bench_page
+	build-bench/bin/colorphrase_bench $(if $(BENCH_QUICK),--quick) $(BENCH_ARGS)
+	$(if $(BENCH_QUICK),@echo "BENCH_QUICK: wall time of the command-line tool skipped",bash bench/cli_wall_time.sh)
+
 clean:
-	rm -rf build build-sanitize build-bench
+	rm -rf build build-sanitize build-bench build-tsan build-memcheck build-fuzz
 
 demo: build
 	build/bin/colorphrase demo demo
