@@ -14,6 +14,7 @@
 
 #include "colorphrase/colorphrase.h"
 #include "phrase/phrase_lists.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -131,14 +132,9 @@ pixels reference(const pixels& input, const float* mimic, const float* tone, con
   return ::testing::AssertionSuccess();
 }
 
-class cli_test : public ::testing::Test {
+class cli_test : public colorphrase::test_support::TempDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/colorphrase-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  cli_test() : TempDirTest("colorphrase-cli-") {}
 
   fs::path path(const std::string& name) const { return dir_ / name; }
 
@@ -165,8 +161,6 @@ class cli_test : public ::testing::Test {
     }
     return stray;
   }
-
-  fs::path dir_;
 };
 
 const float some_mimic[19] = {0.3f, 0.9f, 0.1f, 0.0f, 0.0f, 0.8f, 0.1f, 0.1f,  0.0f, 0.9f,

@@ -13,6 +13,7 @@
 #include "common/atomic_file.h"
 #include "common/number_list.h"
 #include "common/phrase_diagnostics.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace colorphrase;
@@ -187,14 +188,9 @@ TEST(explain_phrase, problems_text_is_empty_when_all_is_well) {
             std::string::npos);
 }
 
-class atomic_file_test : public ::testing::Test {
+class atomic_file_test : public test_support::TempDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/colorphrase-atomic-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  atomic_file_test() : TempDirTest("colorphrase-atomic-") {}
   size_t entries() const {
     return static_cast<size_t>(
         std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
@@ -205,7 +201,6 @@ class atomic_file_test : public ::testing::Test {
     out << in.rdbuf();
     return out.str();
   }
-  fs::path dir_;
 };
 
 TEST_F(atomic_file_test, commit_replaces_the_target_whole) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lut_appliers.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -32,14 +33,9 @@ constexpr const char* test_mimic_text = "0.2 1.1 0 -0.05 0 0.9 0.1 0.1 0 1 0 1 1
 constexpr float test_tone[6] = {0.1f, 0.2f, 0.3f, 0.0f, 0.05f, -0.05f};
 constexpr const char* test_tone_text = "0.1 0.2 0.3 0 0.05 -0.05";
 
-class LutCommand : public ::testing::Test {
+class LutCommand : public colorphrase::test_support::TempDirTest {
  public:
-  void SetUp() override {
-    char name[] = "/tmp/lut_command_test_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  LutCommand() : TempDirTest("lut_command_test_") {}
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -47,8 +43,6 @@ class LutCommand : public ::testing::Test {
     args.insert(args.begin(), {COLORPHRASE_PROGRAM, "lut"});
     return lut_check::run_program(args);
   }
-
-  fs::path dir_;
 };
 
 // Each channel of every colour in `levels`^3 (red fastest).

@@ -5,24 +5,17 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <iomanip>
 #include <iterator>
 #include <limits>
 
 #include "colour/lanes.h"
+#include "lane_check.h"
 
 namespace colorphrase {
 namespace {
 
-using class_weight_lanes_fn = void (*)(float_lanes r, float_lanes g, float_lanes b,
-                                       float_lanes& weight, const color_rule& rule);
-
-struct named_class {
-  const char* name;
-  class_weight_fn fn;
-  class_weight_lanes_fn lanes_fn;
-};
+using named_class = test_support::named_weight;
 
 constexpr named_class all_classes[] = {
 #define COLORPHRASE_NAMED_CLASS(id, fn) {#id, &fn<float>, &fn<float_lanes>},
@@ -169,55 +162,14 @@ TEST(ClassWeights, SweepStaysInUnitRangeAndIgnoresPriorWeight) {
 // Deterministic colours for comparing the batch form with the one-pixel form: uniform values
 // in and around the cube, exact grid points, signed zeros, far-away values, the forms' own
 // offsets, and channels tied to one another.
-class colour_source {
+class colour_source : public test_support::lane_sample_source {
  public:
-  float channel() {
-    const uint32_t kind = next() % 8;
-    const uint32_t bits = next();
-    switch (kind) {
-      case 0:
-      case 1:
-        return static_cast<float>(bits % 100000) * 1.5e-5f - 0.25f;
-      case 2:
-        return static_cast<float>(bits % 256) * static_cast<float>(1.0 / 255.0);
-      case 3:
-        return static_cast<float>(static_cast<int>(bits % 25) - 8) * 0.125f;
-      case 4:
-        return specials[bits % std::size(specials)];
-      default:
-        return static_cast<float>(bits % 1000) * 0.001f;
-    }
-  }
-
-  void colour(float& r, float& g, float& b) {
-    r = channel();
-    g = channel();
-    b = channel();
-    switch (next() % 6) {  // ties between channels, on a third of the colours
-      case 0:
-        g = r;
-        break;
-      case 1:
-        b = g;
-        break;
-      case 2:
-        g = b = r;
-        break;
-      default:
-        break;
-    }
-  }
-
-  uint32_t next() {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<uint32_t>(state >> 33);
-  }
+  colour_source() : lane_sample_source(0x2545f4914f6cdd1dull, 8, draw::kind_first, specials) {}
 
  private:
   static constexpr float specials[] = {0.0f,     -0.0f,    1.0f,     0.5f,     0.7f,      0.3f,
                                        0.9f,     1e6f,     -1e6f,    1e-30f,   -1e-30f,   0.07169f,
                                        0.25869f, 0.57679f, 2.42321f, 0.23245f, -0.01023f, 0.6f};
-  uint64_t state = 0x2545f4914f6cdd1dull;
 };
 
 // Hand-picked colours first: -5 * (0.5 - 0.5) is -0, which must still give a weight of +0.
@@ -253,12 +205,10 @@ TEST(ClassWeights, BatchMatchesOnePixelBitForBit) {
       for (int i = 0; i < lane_count; ++i) {
         const float one = weigh(c.fn, r[i], g[i], b[i]);
         const float lane = weight[i];
-        const bool same = std::memcmp(&one, &lane, sizeof one) == 0;
+        const bool same = test_support::same_bits(one, lane);
         if ((!same || std::signbit(one)) && ++failures <= 5) {
           ADD_FAILURE() << std::setprecision(9) << c.name << " (" << r[i] << ", " << g[i] << ", "
-                        << b[i] << "): lane gave " << lane << " (0x" << std::hex
-                        << std::bit_cast<uint32_t>(lane) << "), one pixel " << one << " (0x"
-                        << std::bit_cast<uint32_t>(one) << std::dec << ")"
+                        << b[i] << "): " << test_support::lane_mismatch(lane, one)
                         << (same ? ", but a weight of 0 is written as +0" : "");
         }
       }

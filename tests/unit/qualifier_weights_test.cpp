@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <iomanip>
 #include <iterator>
 
 #include "colour/lanes.h"
+#include "lane_check.h"
 
 namespace colorphrase {
 namespace {
@@ -202,14 +201,7 @@ TEST(QualifierWeights, SweepNeverRaisesOrLeavesUnitRange) {
   }
 }
 
-using qualifier_weight_lanes_fn = void (*)(float_lanes r, float_lanes g, float_lanes b,
-                                           float_lanes& weight, const color_rule& rule);
-
-struct named_qualifier {
-  const char* name;
-  qualifier_weight_fn fn;
-  qualifier_weight_lanes_fn lanes_fn;
-};
+using named_qualifier = test_support::named_weight;
 
 constexpr named_qualifier all_qualifiers[] = {
 #define COLORPHRASE_NAMED_QUALIFIER(fn) {#fn, &fn<float>, &fn<float_lanes>},
@@ -231,43 +223,9 @@ color_rule all_ramps(float ts1, float ks1, float ts2, float ks2, float tc1, floa
 // Deterministic colours and weights: uniform values in and around the cube, exact grid points
 // (which meet the grid thresholds below and give ramps equal to the weight), signed zeros,
 // far-away values and channels tied to one another.
-class sample_source {
+class sample_source : public test_support::lane_sample_source {
  public:
-  float channel() {
-    const uint32_t bits = next();
-    switch (next() % 6) {
-      case 0:
-      case 1:
-        return static_cast<float>(bits % 100000) * 1.5e-5f - 0.25f;
-      case 2:
-        return static_cast<float>(bits % 256) * static_cast<float>(1.0 / 255.0);
-      case 3:
-        return static_cast<float>(static_cast<int>(bits % 25) - 8) * 0.125f;
-      case 4:
-        return specials[bits % std::size(specials)];
-      default:
-        return static_cast<float>(bits % 1000) * 0.001f;
-    }
-  }
-
-  void colour(float& r, float& g, float& b) {
-    r = channel();
-    g = channel();
-    b = channel();
-    switch (next() % 6) {  // ties between channels, on a third of the colours
-      case 0:
-        g = r;
-        break;
-      case 1:
-        b = g;
-        break;
-      case 2:
-        g = b = r;
-        break;
-      default:
-        break;
-    }
-  }
+  sample_source() : lane_sample_source(0x9e3779b97f4a7c15ull, 6, draw::bits_first, specials) {}
 
   // As a class function leaves it, plus -0.
   float weight() {
@@ -284,15 +242,9 @@ class sample_source {
     }
   }
 
-  uint32_t next() {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<uint32_t>(state >> 33);
-  }
-
  private:
   static constexpr float specials[] = {0.0f, -0.0f, 1.0f,  0.5f,   0.25f, 0.45f, 1.2f,
                                        0.4f, 1e6f,  -1e6f, 1e-30f, 0.65f, 0.35f, 2.5f};
-  uint64_t state = 0x9e3779b97f4a7c15ull;
 };
 
 // The batch form runs lane by lane through the same IEEE operations as the one-pixel form, so
@@ -330,12 +282,10 @@ TEST(QualifierWeights, BatchMatchesOnePixelBitForBit) {
           float one = weight_in[i];
           q.fn(r[i], g[i], b[i], one, f.rule);
           const float lane = weight[i];
-          if (std::memcmp(&one, &lane, sizeof one) != 0 && ++failures <= 5) {
+          if (!test_support::same_bits(one, lane) && ++failures <= 5) {
             ADD_FAILURE() << std::setprecision(9) << q.name << " with " << f.name << " rule ("
                           << r[i] << ", " << g[i] << ", " << b[i] << ") from " << weight_in[i]
-                          << ": lane gave " << lane << " (0x" << std::hex
-                          << std::bit_cast<uint32_t>(lane) << "), one pixel " << one << " (0x"
-                          << std::bit_cast<uint32_t>(one) << std::dec << ")";
+                          << ": " << test_support::lane_mismatch(lane, one);
           }
         }
       }

@@ -1,31 +1,22 @@
 // The readability probe against a real guard page.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 
+#include "guard_page.h"
 #include "platform/readable_memory.h"
 
 namespace colorphrase {
 namespace {
 
-// Two pages: the first readable, the second PROT_NONE.
-class GuardPage : public ::testing::Test {
+// Two pages: the first readable (and filled), the second PROT_NONE.
+class GuardPage : public test_support::GuardPageTest {
  protected:
   void SetUp() override {
-    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    void* p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(p, MAP_FAILED);
-    base_ = static_cast<char*>(p);
+    GuardPageTest::SetUp();
+    if (HasFatalFailure()) return;
     std::memset(base_, 'x', page_);
-    ASSERT_EQ(mprotect(base_ + page_, page_, PROT_NONE), 0);
   }
-  void TearDown() override { munmap(base_, 2 * page_); }
-  const char* before_guard(size_t readable) const { return base_ + page_ - readable; }
-
-  size_t page_ = 0;
-  char* base_ = nullptr;
 };
 
 TEST_F(GuardPage, ReadablePrefixEndsAtTheGuard) {

@@ -1,12 +1,10 @@
 // Reading phrase texts into rules, and the host's text pointer written back.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "guard_page.h"
 #include "pipeline/sentence_loop.h"
 
 namespace colorphrase {
@@ -98,25 +96,7 @@ TEST(SentenceLoop, ManySentencesParseWithoutSlowingDown) {
 }
 
 // Texts placed so that their last readable byte sits right before a PROT_NONE page.
-class TextBeforeGuardPage : public ::testing::Test {
- protected:
-  void SetUp() override {
-    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    void* p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(p, MAP_FAILED);
-    base_ = static_cast<char*>(p);
-    ASSERT_EQ(mprotect(base_ + page_, page_, PROT_NONE), 0);
-  }
-  void TearDown() override { munmap(base_, 2 * page_); }
-  // Copies the first `readable` bytes of `text` so that they end at the guard.
-  const char* place(const char* text, size_t readable) {
-    char* at = base_ + page_ - readable;
-    std::memcpy(at, text, readable);
-    return at;
-  }
-  size_t page_ = 0;
-  char* base_ = nullptr;
-};
+using TextBeforeGuardPage = test_support::GuardPageTest;
 
 TEST_F(TextBeforeGuardPage, ReadingStopsWhereSixteenBytesCannotBeRead) {
   const char* text = place("Make reds more vivid. Make blues less dark.", 30);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/adjustment_options.h"
 #include "common/atomic_file.h"
 #include "common/number_list.h"
 #include "common/phrase_diagnostics.h"
@@ -31,60 +32,11 @@ using namespace colorphrase::tools;
 
 namespace {
 
-constexpr size_t mimic_count = 19;
-constexpr size_t tone_count = 6;
-
 void print_error(const std::string& message) {
   std::fprintf(stderr, "colorphrase: error: %s\n", message.c_str());
 }
 void print_note(const std::string& message) {
   std::fprintf(stderr, "colorphrase: note: %s\n", message.c_str());
-}
-
-// Reads a whole file, or standard input for "-".
-std::optional<std::string> read_text_file(const std::string& path, std::string* error) {
-  std::ostringstream contents;
-  if (path == "-") {
-    contents << std::cin.rdbuf();
-    return contents.str();
-  }
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    *error = path + ": is a directory";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": cannot read: " + std::strerror(errno);
-    return std::nullopt;
-  }
-  contents << in.rdbuf();
-  return contents.str();
-}
-
-// Lines beginning with '#' are comments in number files.
-std::string strip_comments(const std::string& text) {
-  std::string out;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t hash = line.find('#');
-    if (hash != std::string::npos) line.resize(hash);
-    out += line + "\n";
-  }
-  return out;
-}
-
-bool is_number_fragment(const std::string& token) {
-  if (token.empty()) return false;
-  const char c = token[0];
-  if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.' ||
-        c == ','))
-    return false;
-  // Any count will do here; the option's own parse checks the count.
-  std::string error;
-  for (size_t count = 1; count <= mimic_count; ++count)
-    if (parse_number_list(token, count, &error)) return true;
-  return false;
 }
 
 size_t count_numbers(const std::string& token) {
@@ -117,31 +69,11 @@ std::vector<std::string> join_number_arguments(int argc, char** argv) {
   return out;
 }
 
-struct phrase_source {
-  std::string text;
-  bool has_text = false;  // an empty phrase is still a phrase: it brings the final fold-back
-  std::string file;
-  bool given() const { return has_text || !file.empty(); }
-};
-
-std::optional<std::string> load_phrase(const phrase_source& source, int* code) {
-  if (source.file.empty()) return source.text;
-  std::string error;
-  auto text = read_text_file(source.file, &error);
-  if (!text) {
-    print_error(error);
-    *code = exit_usage;
-  }
-  return text;
-}
-
 // ---- apply -------------------------------------------------------------------------------------
 
 struct apply_arguments {
   std::vector<std::string> files;
-  phrase_source phrase;
-  std::string mimic;
-  std::string tone;
+  adjustment_arguments adjustment;
   int threads = 0;
   bool strict = false;
   bool quiet = false;
@@ -149,32 +81,6 @@ struct apply_arguments {
   std::string out_dir;
   std::string format;
 };
-
-std::optional<std::vector<float>> load_numbers(const std::string& value, size_t count,
-                                               const char* option) {
-  std::string error;
-  std::string text = value;
-  std::string origin = option;
-  std::error_code ec;
-  if (!is_number_fragment(value) && fs::exists(value, ec)) {
-    auto contents = read_text_file(value, &error);
-    if (!contents) {
-      print_error(error);
-      return std::nullopt;
-    }
-    text = strip_comments(*contents);
-    origin = value;
-  }
-  auto numbers = parse_number_list(text, count, &error);
-  if (!numbers) {
-    if (origin == option && !is_number_fragment(value) && count == mimic_count)
-      print_error(value + ": no such file, and not a list of " + std::to_string(count) +
-                  " numbers");
-    else
-      print_error(origin + ": " + error);
-  }
-  return numbers;
-}
 
 int run_apply(const apply_arguments& args) {
   const bool batch = !args.out_dir.empty();
@@ -187,32 +93,11 @@ int run_apply(const apply_arguments& args) {
     return exit_usage;
   }
 
-  int code = exit_ok;
-  std::optional<std::string> phrase;
-  if (args.phrase.given()) {
-    phrase = load_phrase(args.phrase, &code);
-    if (!phrase) return code;
-  }
-  std::optional<std::vector<float>> mimic, tone;
-  if (!args.mimic.empty() && !(mimic = load_numbers(args.mimic, mimic_count, "--mimic")))
-    return exit_usage;
-  if (!args.tone.empty() && !(tone = load_numbers(args.tone, tone_count, "--tone")))
-    return exit_usage;
-
   // Phrase problems are shown before any pixel is touched.
-  if (phrase) {
-    const phrase_explanation explanation = explain_phrase(*phrase);
-    if (!explanation.ok()) {
-      if (args.strict) {
-        print_error("the phrase was not fully understood (--strict): " +
-                    summarize_explanation(explanation));
-        std::fputs(format_problems_text(explanation, "  ").c_str(), stderr);
-        return exit_usage;
-      }
-      if (!args.quiet)
-        std::fputs(format_problems_text(explanation, "colorphrase: warning: ").c_str(), stderr);
-    }
-  }
+  const auto inputs = load_adjustment(args.adjustment, number_lookup::file_unless_numbers,
+                                      "colorphrase", args.strict, args.quiet);
+  if (!inputs) return exit_usage;
+  const auto& [phrase, mimic, tone] = *inputs;
 
   // Inputs and outputs, all checked before the first file is processed.
   std::vector<std::pair<std::string, std::string>> jobs;
@@ -279,11 +164,9 @@ int run_apply(const apply_arguments& args) {
 // ---- explain -----------------------------------------------------------------------------------
 
 int run_explain(const std::vector<std::string>& words, const std::string& file, bool json) {
-  phrase_source source;
-  for (const auto& word : words) source.text += (source.text.empty() ? "" : " ") + word;
-  source.has_text = !words.empty();
-  source.file = file;
-  if (!source.text.empty() && !source.file.empty()) {
+  std::string phrase;
+  for (const auto& word : words) phrase += (phrase.empty() ? "" : " ") + word;
+  if (!phrase.empty() && !file.empty()) {
     print_error("give the phrase as TEXT or with --phrase-file, not both");
     return exit_usage;
   }
@@ -291,9 +174,13 @@ int run_explain(const std::vector<std::string>& words, const std::string& file, 
     print_error("explain needs a phrase: colorphrase explain \"Make reds more vivid.\"");
     return exit_usage;
   }
-  int code = exit_ok;
-  auto text = load_phrase(source, &code);
-  if (!text) return code;
+  std::string error;
+  const auto text =
+      file.empty() ? std::optional<std::string>(phrase) : read_text_file(file, &error);
+  if (!text) {
+    print_error(error);
+    return exit_usage;
+  }
   const phrase_explanation explanation = explain_phrase(*text);
   std::fputs(
       (json ? format_explanation_json(explanation) : format_explanation_text(explanation)).c_str(),
@@ -386,22 +273,10 @@ int main(int argc, char** argv) {
   apply->add_option("files", apply_args.files, "INPUT OUTPUT, or the inputs of a batch")
       ->required()
       ->type_name("FILE");
-  auto* phrase_option = apply->add_option("--phrase", apply_args.phrase.text,
-                                          "The phrase text, e.g. \"Make reds more vivid.\"");
-  apply
-      ->add_option("--phrase-file", apply_args.phrase.file,
-                   "Read the phrase from FILE (- for stdin)")
-      ->excludes(phrase_option)
-      ->type_name("FILE");
-  apply
-      ->add_option("--mimic", apply_args.mimic,
-                   "Mimic block: a FILE or 19 numbers (curve, then the images of red, green, "
-                   "blue, cyan, magenta, yellow)")
-      ->type_name("FILE|NUMBERS");
-  apply
-      ->add_option("--tone", apply_args.tone,
-                   "Tone settings LIGHTNESS,CONTRAST,CHROMA,RED,GREEN,BLUE (a FILE also works)")
-      ->type_name("NUMBERS");
+  const adjustment_options apply_adjustment = add_adjustment_options(*apply, apply_args.adjustment);
+  apply_adjustment.phrase_file->type_name("FILE");
+  apply_adjustment.mimic->type_name("FILE|NUMBERS");
+  apply_adjustment.tone->type_name("NUMBERS");
   apply->add_option("--threads", apply_args.threads, "Worker threads (default: all cores)")
       ->check(CLI::Range(1, 1024));
   apply->add_flag("--strict", apply_args.strict,
@@ -474,7 +349,7 @@ int main(int argc, char** argv) {
   }
 
   if (apply->parsed()) {
-    apply_args.phrase.has_text = phrase_option->count() > 0;
+    record_phrase_given(apply_adjustment, apply_args.adjustment);
     code = run_apply(apply_args);
   } else if (explain->parsed()) {
     code = run_explain(explain_words, explain_file, explain_json);

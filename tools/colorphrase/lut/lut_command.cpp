@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/adjustment_options.h"
 #include "common/atomic_file.h"
 #include "common/number_list.h"
 #include "common/phrase_diagnostics.h"
@@ -26,16 +27,13 @@
 namespace colorphrase::tools {
 
 struct lut_arguments {
-  std::string phrase;
-  std::string phrase_file;
-  std::string mimic;
-  std::string tone;
+  adjustment_arguments adjustment;
+  adjustment_options options;
   std::string format;
   int size = 0;
   bool strict = false;
   bool quiet = false;
   std::string output;
-  CLI::Option* phrase_option = nullptr;
   CLI::Option* size_option = nullptr;
 };
 
@@ -45,49 +43,6 @@ namespace fs = std::filesystem;
 
 void print_error(const std::string& message) {
   std::fprintf(stderr, "colorphrase: error: %s\n", message.c_str());
-}
-
-std::optional<std::string> read_text_file(const std::string& path, std::string* error) {
-  std::ostringstream contents;
-  if (path == "-") {
-    contents << std::cin.rdbuf();
-    return contents.str();
-  }
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    *error = path + ": is a directory";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": cannot read: " + std::strerror(errno);
-    return std::nullopt;
-  }
-  contents << in.rdbuf();
-  return contents.str();
-}
-
-// A list of numbers, or the name of a file holding one ('#' starts a comment there).
-std::optional<std::vector<float>> load_numbers(const std::string& value, size_t count,
-                                               const char* option) {
-  std::string error;
-  if (auto numbers = parse_number_list(value, count, &error)) return numbers;
-  std::error_code ec;
-  if (!fs::exists(value, ec)) {
-    print_error(std::string(option) + " " + value + ": " + error);
-    return std::nullopt;
-  }
-  auto contents = read_text_file(value, &error);
-  if (!contents) {
-    print_error(error);
-    return std::nullopt;
-  }
-  std::string text;
-  std::istringstream lines(*contents);
-  for (std::string line; std::getline(lines, line);) text += line.substr(0, line.find('#')) + "\n";
-  auto numbers = parse_number_list(text, count, &error);
-  if (!numbers) print_error(value + ": " + error);
-  return numbers;
 }
 
 struct format_limits {
@@ -165,37 +120,13 @@ int run_lut(const lut_arguments& args) {
   }
 
   // An empty --phrase still runs the rule stage, whose fold-back then applies alone.
-  std::optional<std::string> phrase;
-  if (!args.phrase_file.empty()) {
-    std::string error;
-    phrase = read_text_file(args.phrase_file, &error);
-    if (!phrase) {
-      print_error(error);
-      return exit_usage;
-    }
-  } else if (args.phrase_option->count() > 0) {
-    phrase = args.phrase;
-  }
-  std::optional<std::vector<float>> mimic, tone;
-  if (!args.mimic.empty() && !(mimic = load_numbers(args.mimic, 19, "--mimic"))) return exit_usage;
-  if (!args.tone.empty() && !(tone = load_numbers(args.tone, 6, "--tone"))) return exit_usage;
+  const auto inputs = load_adjustment(args.adjustment, number_lookup::numbers_then_file,
+                                      "colorphrase", args.strict, args.quiet);
+  if (!inputs) return exit_usage;
+  const auto& [phrase, mimic, tone] = *inputs;
   if (!phrase && !mimic && !tone) {
     print_error("nothing to bake: give --phrase, --phrase-file, --mimic or --tone");
     return exit_usage;
-  }
-
-  if (phrase) {
-    const phrase_explanation explanation = explain_phrase(*phrase);
-    if (!explanation.ok()) {
-      if (args.strict) {
-        print_error("the phrase was not fully understood (--strict): " +
-                    summarize_explanation(explanation));
-        std::fputs(format_problems_text(explanation, "  ").c_str(), stderr);
-        return exit_usage;
-      }
-      if (!args.quiet)
-        std::fputs(format_problems_text(explanation, "colorphrase: warning: ").c_str(), stderr);
-    }
   }
 
   const char* text = phrase ? phrase->c_str() : nullptr;
@@ -215,15 +146,7 @@ lut_command::lut_command(CLI::App& app) : args_(std::make_shared<lut_arguments>(
       "Bake the adjustment into a file other tools apply: a Cube 3D LUT (--format cube), a Hald\n"
       "CLUT PNG (hald) or an ICC device link profile (icc). Exit codes: 0 success, 1 usage or\n"
       "phrase error, 3 output not written.");
-  args->phrase_option =
-      lut->add_option("--phrase", args->phrase, "The phrase text, e.g. \"Make reds more vivid.\"");
-  lut->add_option("--phrase-file", args->phrase_file, "Read the phrase from FILE (- for stdin)")
-      ->excludes(args->phrase_option);
-  lut->add_option("--mimic", args->mimic,
-                  "Mimic block: a FILE or 19 numbers (curve, then the images of red, green, "
-                  "blue, cyan, magenta, yellow)");
-  lut->add_option("--tone", args->tone,
-                  "Tone settings LIGHTNESS,CONTRAST,CHROMA,RED,GREEN,BLUE (a FILE also works)");
+  args->options = add_adjustment_options(*lut, args->adjustment);
   lut->add_option("--format", args->format, "cube, hald or icc")
       ->required()
       ->check(CLI::IsMember({"cube", "hald", "icc"}));
@@ -240,6 +163,7 @@ lut_command::lut_command(CLI::App& app) : args_(std::make_shared<lut_arguments>(
 bool lut_command::parsed() const { return app_->parsed(); }
 
 int lut_command::run() const {
+  record_phrase_given(args_->options, args_->adjustment);
   try {
     return run_lut(*args_);
   } catch (const std::bad_alloc&) {

@@ -1,0 +1,138 @@
+#include "adjustment_inputs.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "number_list.h"
+#include "phrase_diagnostics.h"
+
+namespace colorphrase::tools {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> read_text_file(const std::string& path, std::string* error) {
+  std::ostringstream contents;
+  if (path == "-") {
+    contents << std::cin.rdbuf();
+    return contents.str();
+  }
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    *error = path + ": is a directory";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": cannot read: " + std::strerror(errno);
+    return std::nullopt;
+  }
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+std::string strip_comments(const std::string& text) {
+  std::string out;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    out += line + "\n";
+  }
+  return out;
+}
+
+bool is_number_fragment(const std::string& token) {
+  if (token.empty()) return false;
+  const char c = token[0];
+  if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.' ||
+        c == ','))
+    return false;
+  // Any count will do here; the option's own parse checks the count.
+  std::string error;
+  for (size_t count = 1; count <= mimic_count; ++count)
+    if (parse_number_list(token, count, &error)) return true;
+  return false;
+}
+
+std::optional<std::vector<float>> load_numbers(const std::string& value, size_t count,
+                                               const char* option, number_lookup lookup,
+                                               std::string* error) {
+  std::string reason;
+  std::error_code ec;
+  bool from_file = false;
+  if (lookup == number_lookup::numbers_then_file) {
+    if (auto numbers = parse_number_list(value, count, &reason)) return numbers;
+    from_file = fs::exists(value, ec);
+    if (!from_file) {
+      *error = std::string(option) + " " + value + ": " + reason;
+      return std::nullopt;
+    }
+  } else {
+    from_file = !is_number_fragment(value) && fs::exists(value, ec);
+    if (!from_file) {
+      auto numbers = parse_number_list(value, count, &reason);
+      if (!numbers) {
+        if (!is_number_fragment(value) && count == mimic_count)
+          *error =
+              value + ": no such file, and not a list of " + std::to_string(count) + " numbers";
+        else
+          *error = std::string(option) + ": " + reason;
+      }
+      return numbers;
+    }
+  }
+  auto contents = read_text_file(value, error);
+  if (!contents) return std::nullopt;
+  auto numbers = parse_number_list(strip_comments(*contents), count, &reason);
+  if (!numbers) *error = value + ": " + reason;
+  return numbers;
+}
+
+std::optional<adjustment_inputs> read_adjustment_inputs(const adjustment_arguments& args,
+                                                        number_lookup lookup, std::string* error) {
+  adjustment_inputs inputs;
+  if (!args.phrase_file.empty()) {
+    if (!(inputs.phrase = read_text_file(args.phrase_file, error))) return std::nullopt;
+  } else if (args.phrase_given) {
+    inputs.phrase = args.phrase;
+  }
+  if (!args.mimic.empty() &&
+      !(inputs.mimic = load_numbers(args.mimic, mimic_count, "--mimic", lookup, error)))
+    return std::nullopt;
+  if (!args.tone.empty() &&
+      !(inputs.tone = load_numbers(args.tone, tone_count, "--tone", lookup, error)))
+    return std::nullopt;
+  return inputs;
+}
+
+std::optional<adjustment_inputs> load_adjustment(const adjustment_arguments& args,
+                                                 number_lookup lookup, const char* program,
+                                                 bool strict, bool quiet) {
+  std::string error;
+  auto inputs = read_adjustment_inputs(args, lookup, &error);
+  if (!inputs) {
+    std::fprintf(stderr, "%s: error: %s\n", program, error.c_str());
+    return std::nullopt;
+  }
+  if (!inputs->phrase) return inputs;
+  const phrase_explanation explanation = explain_phrase(*inputs->phrase);
+  if (explanation.ok()) return inputs;
+  if (strict) {
+    std::fprintf(stderr, "%s: error: the phrase was not fully understood (--strict): %s\n", program,
+                 summarize_explanation(explanation).c_str());
+    std::fputs(format_problems_text(explanation, "  ").c_str(), stderr);
+    return std::nullopt;
+  }
+  if (!quiet)
+    std::fputs(format_problems_text(explanation, std::string(program) + ": warning: ").c_str(),
+               stderr);
+  return inputs;
+}
+
+}  // namespace colorphrase::tools
