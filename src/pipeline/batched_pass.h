@@ -44,8 +44,33 @@ class write_span {
   uintptr_t lowest_ = UINTPTR_MAX, highest_ = 0;
 };
 
-// Walk: an object whose next() gives each pixel's samples in pass order. A walk whose layout
-// is known to need no write_span (Walk::reads_only_unwritten) skips the check.
+// Where a pixel's results go: its three destination samples.
+struct sample_targets {
+  uint8_t* sample[3];
+  static sample_targets of(const pixel_samples& p) {
+    return {{p.destination[0], p.destination[1], p.destination[2]}};
+  }
+  void write(uint8_t r, uint8_t g, uint8_t b) const {
+    *sample[0] = r;
+    *sample[1] = g;
+    *sample[2] = b;
+  }
+};
+
+// Where an interleaved pixel's results go: three consecutive bytes.
+struct interleaved_target {
+  uint8_t* first;
+  static interleaved_target of(const pixel_samples& p) { return {p.destination[0]}; }
+  void write(uint8_t r, uint8_t g, uint8_t b) const {
+    first[0] = r;
+    first[1] = g;
+    first[2] = b;
+  }
+};
+
+// Walk: an object whose next() gives each pixel's samples in pass order, with Walk::target
+// saying how the results are written. A walk whose layout is known to need no write_span
+// (Walk::reads_only_unwritten) skips the check.
 template <class Walk>
 void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
                  const batch_chain& chain) {
@@ -56,7 +81,7 @@ void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
   constexpr int long_run = 2 * lane_count;
   alignas(64) uint8_t in[3][chunk] = {};
   alignas(64) uint8_t out[3][chunk + 1];
-  uint8_t* destinations[chunk][3];
+  typename Walk::target destinations[chunk];
   uint8_t result_of[chunk];
   static_assert(chunk <= 255);
 
@@ -80,9 +105,7 @@ void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
       if (colour == last_colour) {
         // With nothing waiting, a repeat of the carried colour is written at once.
         if (pixels == 0) {
-          *p.destination[0] = out[0][carried];
-          *p.destination[1] = out[1][carried];
-          *p.destination[2] = out[2][carried];
+          Walk::target::of(p).write(out[0][carried], out[1][carried], out[2][carried]);
           ++done;
           continue;
         }
@@ -96,7 +119,7 @@ void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
         run = 0;
       }
       result_of[pixels] = static_cast<uint8_t>(last_result);
-      for (int c = 0; c < 3; ++c) destinations[pixels][c] = p.destination[c];
+      destinations[pixels] = Walk::target::of(p);
       if (!Walk::reads_only_unwritten) written.add(p);
       ++pixels;
       // A long run ends the chunk early, so that the rest of it is written at once.
@@ -106,9 +129,7 @@ void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
     if (distinct > 0) kernels.run(chain, in[0], in[1], in[2], out[0], out[1], out[2], distinct);
     for (int i = 0; i < pixels; ++i) {
       const int k = result_of[i];
-      *destinations[i][0] = out[0][k];
-      *destinations[i][1] = out[1][k];
-      *destinations[i][2] = out[2][k];
+      destinations[i].write(out[0][k], out[1][k], out[2][k]);
     }
     for (int c = 0; c < 3; ++c) out[c][carried] = out[c][last_result];
     done += static_cast<uint32_t>(pixels);

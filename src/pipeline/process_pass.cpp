@@ -15,6 +15,7 @@ namespace {
 class slot_walk {
  public:
   static constexpr bool reads_only_unwritten = false;
+  using target = sample_targets;
   explicit slot_walk(const pass_addressing& at) : at_(at), row_countdown_(at.row_length) {}
   pixel_samples next() {
     const pixel_samples p{
@@ -42,6 +43,7 @@ template <bool independent>
 class row_walk {
  public:
   static constexpr bool reads_only_unwritten = independent;
+  using target = interleaved_target;
   row_walk(const uint8_t* source, size_t source_stride, uint8_t* destination,
            size_t destination_stride, uint32_t width, size_t pixel_bytes = 3)
       : source_(source),
