@@ -95,14 +95,14 @@ const scenario kScenarios[] = {
 
 // ---- Pages and buffers --------------------------------------------------------------------------
 
-struct page_spec {
+struct page_kind {
   const char* name;
   const char* motif;  // generator
   uint32_t width;
   uint32_t height;
 };
 
-const page_spec kPages[] = {
+const page_kind kPages[] = {
     {"photo", "photo", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
     {"grain", "grain", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
     {"document", "document", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
@@ -116,12 +116,12 @@ struct page_entry {
 };
 
 // Pages are drawn on first use, so a filtered run draws only what it needs.
-const page_entry& get_page(const page_spec& spec) {
+const page_entry& get_page(const page_kind& kind) {
   static std::map<std::string, std::unique_ptr<page_entry>> cache;
-  auto& slot = cache[spec.name];
+  auto& slot = cache[kind.name];
   if (!slot) {
     slot = std::make_unique<page_entry>();
-    slot->pixels = colorphrase::bench::make_named_page(spec.motif, spec.width, spec.height);
+    slot->pixels = colorphrase::bench::make_named_page(kind.motif, kind.width, kind.height);
     slot->hash = colorphrase::bench::hash_bytes(slot->pixels.rgb.data(), slot->pixels.rgb.size());
     slot->repeat_share = colorphrase::bench::left_repeat_share(slot->pixels);
   }
@@ -184,8 +184,8 @@ std::map<std::string, row_result>& results() {
   return r;
 }
 
-std::string row_name(const page_spec& spec, const std::string& row) {
-  return std::string(spec.name) + "/" + row;
+std::string row_name(const page_kind& kind, const std::string& row) {
+  return std::string(kind.name) + "/" + row;
 }
 
 void finish(benchmark::State& state, const std::string& name, const page& p,
@@ -251,8 +251,8 @@ lcms_transforms make_lcms_transforms() {
 
 // ---- Rows ---------------------------------------------------------------------------------------
 
-void bench_memcpy(benchmark::State& state, const page_spec& spec, const std::string& name) {
-  const page& p = get_page(spec).pixels;
+void bench_memcpy(benchmark::State& state, const page_kind& kind, const std::string& name) {
+  const page& p = get_page(kind).pixels;
   unsigned char* out = get_scratch(p).destination.data();
   for (auto _ : state) {
     for_each_band(p, [&](uint32_t y, uint32_t rows) {
@@ -264,8 +264,8 @@ void bench_memcpy(benchmark::State& state, const page_spec& spec, const std::str
   finish(state, name, p, out, false);
 }
 
-void bench_pointer_fill(benchmark::State& state, const page_spec& spec, const std::string& name) {
-  const page& p = get_page(spec).pixels;
+void bench_pointer_fill(benchmark::State& state, const page_kind& kind, const std::string& name) {
+  const page& p = get_page(kind).pixels;
   scratch& s = get_scratch(p);
   for (auto _ : state) {
     for_each_band(p, [&](uint32_t y, uint32_t rows) {
@@ -284,8 +284,8 @@ void bench_pointer_fill(benchmark::State& state, const page_spec& spec, const st
 // The floor of any pass through the pointer arrays: fill them, then move three bytes per pixel
 // through them, optionally with the byte-to-float-to-byte conversion of the pass.
 template <bool kConvert>
-void bench_pointer_floor(benchmark::State& state, const page_spec& spec, const std::string& name) {
-  const page& p = get_page(spec).pixels;
+void bench_pointer_floor(benchmark::State& state, const page_kind& kind, const std::string& name) {
+  const page& p = get_page(kind).pixels;
   scratch& s = get_scratch(p);
   for (auto _ : state) {
     for_each_band(p, [&](uint32_t y, uint32_t rows) {
@@ -318,9 +318,9 @@ void bench_pointer_floor(benchmark::State& state, const page_spec& spec, const s
   finish(state, name, p, s.destination.data(), false);
 }
 
-void bench_lcms(benchmark::State& state, const page_spec& spec, const std::string& name,
+void bench_lcms(benchmark::State& state, const page_kind& kind, const std::string& name,
                 cmsHTRANSFORM transform) {
-  const page& p = get_page(spec).pixels;
+  const page& p = get_page(kind).pixels;
   unsigned char* out = get_scratch(p).destination.data();
   for (auto _ : state) {
     for_each_band(p, [&](uint32_t y, uint32_t rows) {
@@ -332,9 +332,9 @@ void bench_lcms(benchmark::State& state, const page_spec& spec, const std::strin
   finish(state, name, p, out, false);
 }
 
-void bench_pass_pointers(benchmark::State& state, const page_spec& spec, const std::string& name,
+void bench_pass_pointers(benchmark::State& state, const page_kind& kind, const std::string& name,
                          const scenario& sc) {
-  const page& p = get_page(spec).pixels;
+  const page& p = get_page(kind).pixels;
   scratch& s = get_scratch(p);
   bool phrase_not_read = false;
   for (auto _ : state) {
@@ -352,9 +352,9 @@ void bench_pass_pointers(benchmark::State& state, const page_spec& spec, const s
   finish(state, name, p, s.destination.data(), phrase_not_read);
 }
 
-void bench_pass_rgb8(benchmark::State& state, const page_spec& spec, const std::string& name,
+void bench_pass_rgb8(benchmark::State& state, const page_kind& kind, const std::string& name,
                      const scenario& sc) {
-  const page& p = get_page(spec).pixels;
+  const page& p = get_page(kind).pixels;
   unsigned char* out = get_scratch(p).destination.data();
   bool phrase_not_read = false;
   for (auto _ : state) {
@@ -392,15 +392,15 @@ std::vector<row_spec> all_rows() {
   return rows;
 }
 
-void register_page(const page_spec& spec, const lcms_transforms& lcms) {
-  const double min_time = spec.width * spec.height > 1000000 ? kMinTimeLarge : kMinTimeSmall;
+void register_page(const page_kind& kind, const lcms_transforms& lcms) {
+  const double min_time = kind.width * kind.height > 1000000 ? kMinTimeLarge : kMinTimeSmall;
   auto add = [&](const std::string& key, auto fn) {
-    const std::string name = row_name(spec, key);
+    const std::string name = row_name(kind, key);
     benchmark::RegisterBenchmark(name.c_str(), [fn, name](benchmark::State& st) { fn(st, name); })
         ->MinTime(min_time)
         ->Unit(benchmark::kMillisecond);
   };
-  const page_spec* ps = &spec;
+  const page_kind* ps = &kind;
   add("memcpy", [ps](benchmark::State& st, const std::string& n) { bench_memcpy(st, *ps, n); });
   add("floor/fill",
       [ps](benchmark::State& st, const std::string& n) { bench_pointer_fill(st, *ps, n); });
@@ -429,8 +429,8 @@ void register_page(const page_spec& spec, const lcms_transforms& lcms) {
   }
 }
 
-const row_result* find_result(const page_spec& spec, const std::string& key) {
-  const auto it = results().find(row_name(spec, key));
+const row_result* find_result(const page_kind& kind, const std::string& key) {
+  const auto it = results().find(row_name(kind, key));
   if (it == results().end() || !it->second.has_rate || it->second.rate <= 0) return nullptr;
   return &it->second;
 }
@@ -444,21 +444,21 @@ void print_ratio(const row_result* r, const row_result* base, int width = 9) {
     std::printf(" %*s", width, "-");
 }
 
-void print_page_table(const page_spec& spec, const std::vector<row_spec>& rows) {
+void print_page_table(const page_kind& kind, const std::vector<row_spec>& rows) {
   bool any = false;
-  for (const row_spec& row : rows) any = any || find_result(spec, row.key);
+  for (const row_spec& row : rows) any = any || find_result(kind, row.key);
   if (!any) return;
-  const page_entry& pe = get_page(spec);
+  const page_entry& pe = get_page(kind);
   std::printf("\n%s page, %u x %u = %.1f Mpx, %.1f%% of pixels repeat their left neighbour\n",
-              spec.name, spec.width, spec.height, pe.pixels.pixel_count() / 1e6,
+              kind.name, kind.width, kind.height, pe.pixels.pixel_count() / 1e6,
               100.0 * pe.repeat_share);
   std::printf("  %-34s %9s %9s %9s %10s  %s\n", "row", "Mpx/s", "x lcms", "x floor", "x floor+cv",
               "output hash");
-  const row_result* lcms = find_result(spec, "lcms/default");
-  const row_result* floor = find_result(spec, "floor/copy");
-  const row_result* floor_cv = find_result(spec, "floor/convert");
+  const row_result* lcms = find_result(kind, "lcms/default");
+  const row_result* floor = find_result(kind, "floor/copy");
+  const row_result* floor_cv = find_result(kind, "floor/convert");
   for (const row_spec& row : rows) {
-    const row_result* r = find_result(spec, row.key);
+    const row_result* r = find_result(kind, row.key);
     if (!r) continue;
     std::printf("  %-34s %9.2f", row.label.c_str(), mpx(r));
     print_ratio(r, lcms);
@@ -470,7 +470,7 @@ void print_page_table(const page_spec& spec, const std::vector<row_spec>& rows) 
           row.key.ends_with("/identity") || row.key.starts_with("floor/") || row.key == "memcpy";
       if (identity_row) std::printf(r->hash == pe.hash ? " = source" : " DIFFERS FROM SOURCE");
       if (row.key.starts_with("rgb8/")) {
-        const auto twin = results().find(row_name(spec, "pointers/" + row.key.substr(5)));
+        const auto twin = results().find(row_name(kind, "pointers/" + row.key.substr(5)));
         if (twin != results().end() && twin->second.has_hash)
           std::printf(twin->second.hash == r->hash ? " = ptr" : " DIFFERS FROM PTR");
       }
@@ -502,19 +502,19 @@ target_line ratio_target(std::string what, const row_result* a, const row_result
 }
 
 void print_targets() {
-  const page_spec& photo = kPages[0];
-  const page_spec& grain = kPages[1];
-  const page_spec& document = kPages[2];
+  const page_kind& photo = kPages[0];
+  const page_kind& grain = kPages[1];
+  const page_kind& document = kPages[2];
   std::printf("\nTargets of the fast pass (ratios of Mpx/s)\n");
   for (const char* entry : {"pointers", "rgb8"}) {
     const std::string e = entry;
     const std::string tag = e == "pointers" ? "ptr " : "rgb8";
-    for (const page_spec& spec : kPages) {
-      const row_result* id = find_result(spec, e + "/identity");
-      const row_result* cv = find_result(spec, "floor/convert");
-      if (!id && !cv && &spec != &photo) continue;
+    for (const page_kind& kind : kPages) {
+      const row_result* id = find_result(kind, e + "/identity");
+      const row_result* cv = find_result(kind, "floor/convert");
+      if (!id && !cv && &kind != &photo) continue;
       print_target(
-          ratio_target(tag + " identity / floor+cv, " + spec.name + " page", id, cv, 0.67));
+          ratio_target(tag + " identity / floor+cv, " + kind.name + " page", id, cv, 0.67));
     }
     print_target(ratio_target(tag + " full / LittleCMS default, photo page",
                               find_result(photo, e + "/full"), find_result(photo, "lcms/default"),
@@ -528,7 +528,7 @@ void print_targets() {
   }
 }
 
-void print_summary(const std::vector<const page_spec*>& pages) {
+void print_summary(const std::vector<const page_kind*>& pages) {
   std::printf("\n==== Summary: one thread, one call per band of %u rows, Mpx per CPU second ====\n",
               kBandRows);
   std::printf(
@@ -536,7 +536,7 @@ void print_summary(const std::vector<const page_spec*>& pages) {
       "copy through the pointer arrays; x floor+cv: to that copy with the byte-float-byte\n"
       "conversion. Pointer rows include filling one band's pointer arrays per call.\n");
   const std::vector<row_spec> rows = all_rows();
-  for (const page_spec* spec : pages) print_page_table(*spec, rows);
+  for (const page_kind* kind : pages) print_page_table(*kind, rows);
   print_targets();
   std::printf(
       "\nSettings: mimic curve %.2f with corners pulled inwards; tone (lightness, contrast,\n"
@@ -546,8 +546,8 @@ void print_summary(const std::vector<const page_spec*>& pages) {
 }
 
 // Takes this program's own flags out of argv, leaving the benchmark library's.
-std::vector<const page_spec*> take_page_flags(int* argc, char** argv) {
-  std::vector<const page_spec*> pages;
+std::vector<const page_kind*> take_page_flags(int* argc, char** argv) {
+  std::vector<const page_kind*> pages;
   std::string wanted;
   int out = 1;
   for (int i = 1; i < *argc; ++i) {
@@ -560,10 +560,10 @@ std::vector<const page_spec*> take_page_flags(int* argc, char** argv) {
       argv[out++] = argv[i];
   }
   *argc = out;
-  for (const page_spec& spec : kPages) {
+  for (const page_kind& kind : kPages) {
     if (wanted.empty() ||
-        ("," + wanted + ",").find(std::string(",") + spec.name + ",") != std::string::npos)
-      pages.push_back(&spec);
+        ("," + wanted + ",").find(std::string(",") + kind.name + ",") != std::string::npos)
+      pages.push_back(&kind);
   }
   return pages;
 }
@@ -584,7 +584,7 @@ benchmark::ConsoleReporter::OutputOptions console_options(int argc, char** argv)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<const page_spec*> pages = take_page_flags(&argc, argv);
+  const std::vector<const page_kind*> pages = take_page_flags(&argc, argv);
   const auto options = console_options(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -597,7 +597,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot create the LittleCMS transforms\n");
     return 1;
   }
-  for (const page_spec* spec : pages) register_page(*spec, lcms);
+  for (const page_kind* kind : pages) register_page(*kind, lcms);
   summary_reporter reporter(options);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::fflush(stdout);
