@@ -2,7 +2,9 @@
 // allocation can be made to fail.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "colorphrase/colorphrase.h"
 #include "pipeline/sentence_loop.h"
@@ -61,6 +63,28 @@ TEST(AllocationFailure, NoListMeansNoRuleStageAndAnUntouchedPointer) {
   EXPECT_EQ(pixel[0], 200);
   EXPECT_EQ(pixel[1], 30);
   EXPECT_EQ(pixel[2], 40);
+}
+
+// The table of batch functions is the call's last allocation; without it the pass runs one
+// pixel at a time, with the same bytes.
+TEST(AllocationFailure, NoBatchTableGivesTheSameBytes) {
+  std::vector<unsigned char> pixels;
+  for (int v = 0; v < 256; ++v)
+    pixels.insert(pixels.end(), {uint8_t(v), uint8_t(v / 3), uint8_t(255 - v)});
+  auto run = [&](int failing_allocation) {
+    std::vector<unsigned char> out = pixels;
+    std::vector<unsigned char*> slots;
+    for (unsigned char& sample : out) slots.push_back(&sample);
+    const char* text = "Make dark reds a lot more vivid. Make blues less dark.";
+    allocations_until_failure = failing_allocation;
+    process_mimic_data(slots.data(), slots.data(), 3, 256, 0, 0, nullptr, nullptr, &text);
+    allocations_until_failure = -1;
+    EXPECT_EQ(text, nullptr);
+    return out;
+  };
+  const std::vector<unsigned char> expected = run(-1);
+  EXPECT_NE(expected, pixels);
+  EXPECT_EQ(run(3), expected);  // list head, two rules, then the table
 }
 
 }  // namespace
