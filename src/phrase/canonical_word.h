@@ -111,8 +111,10 @@ enum class canonical_word : uint8_t {
 #undef COLORPHRASE_ENUMERATOR
 };
 
-#define COLORPHRASE_COUNT_WORD(id, text, categories) +1
-constexpr int canonical_word_count = 0 COLORPHRASE_CANONICAL_WORDS(COLORPHRASE_COUNT_WORD);
+// Expands to 1 + 1 + ... + 0, one term per word.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
+#define COLORPHRASE_COUNT_WORD(id, text, categories) 1 +
+constexpr int canonical_word_count = COLORPHRASE_CANONICAL_WORDS(COLORPHRASE_COUNT_WORD) 0;
 #undef COLORPHRASE_COUNT_WORD
 static_assert(canonical_word_count == 77);
 

@@ -59,6 +59,8 @@ bool readable_extent::covers(const char* at, size_t length) noexcept {
   const uintptr_t start = reinterpret_cast<uintptr_t>(at), end = start + length;
   if (verified_end_ == 0 || start > verified_end_) verified_end_ = start;
   while (verified_end_ < end) {
+    // An address worked out from page arithmetic; the probe only asks the kernel about it.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (readable_prefix(reinterpret_cast<const void*>(verified_end_), 1) != 1) return false;
     verified_end_ = (verified_end_ | (page - 1)) + 1;
   }
