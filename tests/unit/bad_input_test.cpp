@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "colorphrase/colorphrase.h"
+#include "guard_page.h"
 #include "phrase/match_phrase_word.h"
 #include "phrase/phrase_lists.h"
 #include "pipeline/process_pass.h"
@@ -352,29 +353,17 @@ TEST(BadTexts, WordReadabilityCheckReadsNothingPastTheText) {
 }
 
 // Texts placed so that their last readable byte sits right before a PROT_NONE page.
-class TextAtUnreadableMemory : public ::testing::Test {
+class TextAtUnreadableMemory : public test_support::GuardPageTest {
  protected:
-  void SetUp() override {
-    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    void* p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(p, MAP_FAILED);
-    base_ = static_cast<char*>(p);
-    ASSERT_EQ(mprotect(base_ + page_, page_, PROT_NONE), 0);
-  }
   void TearDown() override {
+    // Some tests poison the readable page's tail for the address sanitizer.
     ASAN_UNPOISON_MEMORY_REGION(base_, page_);
-    munmap(base_, 2 * page_);
+    GuardPageTest::TearDown();
   }
-  // The first `readable` bytes of `text` (its zero included when readable exceeds its length),
-  // ending at the unreadable page.
   const char* place(const std::string& text, size_t readable) {
-    char* at = base_ + page_ - readable;
-    std::memcpy(at, text.c_str(), readable);
-    return at;
+    return GuardPageTest::place(text.c_str(), readable);
   }
   const char* unreadable() const { return base_ + page_; }
-  size_t page_ = 0;
-  char* base_ = nullptr;
 };
 
 const std::string two_sentences = "Make reds more vivid. Make blues less dark.";
