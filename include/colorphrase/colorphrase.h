@@ -17,8 +17,12 @@
  *
  * Steps count pointer slots, not bytes. Pointers may go anywhere: three planes, one
  * interleaved buffer, or the same sample more than once. A destination pointer may equal
- * the source pointer of the same slot (in-place processing). With pixel_count 0 no sample
- * is read or written.
+ * the source pointer of the same slot (in-place processing). Pixels are processed as if one
+ * after another: where slots alias, a pixel reads what an earlier one wrote. With pixel_count
+ * 0 no sample is read or written.
+ *
+ * Calls may run at the same time on different threads as long as they share no destination
+ * sample and no text pointer; the library starts no thread and takes no lock.
  *
  * Example: an interleaved RGB buffer of w x h pixels, processed in place.
  *
