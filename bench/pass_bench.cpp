@@ -264,6 +264,13 @@ void bench_memcpy(benchmark::State& state, const page_kind& kind, const std::str
   finish(state, name, p, out, false);
 }
 
+// Points the two slot arrays at a band's source samples and its destination samples, as a
+// driver does before each call.
+void fill_band_slots(scratch& s, const page& p, size_t offset, size_t samples) {
+  fill_slots(s.source_slots.data(), mutable_samples(p) + offset, samples);
+  fill_slots(s.destination_slots.data(), s.destination.data() + offset, samples);
+}
+
 void bench_pointer_fill(benchmark::State& state, const page_kind& kind, const std::string& name) {
   const page& p = get_page(kind).pixels;
   scratch& s = get_scratch(p);
@@ -271,8 +278,7 @@ void bench_pointer_fill(benchmark::State& state, const page_kind& kind, const st
     for_each_band(p, [&](uint32_t y, uint32_t rows) {
       const size_t offset = size_t{y} * p.stride();
       const size_t samples = size_t{rows} * p.stride();
-      fill_slots(s.source_slots.data(), mutable_samples(p) + offset, samples);
-      fill_slots(s.destination_slots.data(), s.destination.data() + offset, samples);
+      fill_band_slots(s, p, offset, samples);
       benchmark::DoNotOptimize(s.source_slots.data());
       benchmark::DoNotOptimize(s.destination_slots.data());
       benchmark::ClobberMemory();
@@ -293,8 +299,7 @@ void bench_pointer_floor(benchmark::State& state, const page_kind& kind, const s
       const size_t samples = size_t{rows} * p.stride();
       unsigned char** src = s.source_slots.data();
       unsigned char** dst = s.destination_slots.data();
-      fill_slots(src, mutable_samples(p) + offset, samples);
-      fill_slots(dst, s.destination.data() + offset, samples);
+      fill_band_slots(s, p, offset, samples);
       for (size_t i = 0; i < samples; i += 3) {
         if constexpr (kConvert) {
           const float r = byte_to_float(*src[i]);
@@ -341,8 +346,7 @@ void bench_pass_pointers(benchmark::State& state, const page_kind& kind, const s
     for_each_band(p, [&](uint32_t y, uint32_t rows) {
       const size_t offset = size_t{y} * p.stride();
       const size_t samples = size_t{rows} * p.stride();
-      fill_slots(s.source_slots.data(), mutable_samples(p) + offset, samples);
-      fill_slots(s.destination_slots.data(), s.destination.data() + offset, samples);
+      fill_band_slots(s, p, offset, samples);
       const char* text = sc.phrase;
       process_mimic_data(s.source_slots.data(), s.destination_slots.data(), 3, rows * p.width,
                          p.width, 0, sc.mimic, sc.tone, text ? &text : nullptr);

@@ -472,6 +472,17 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// A JSON array of strings, one per item, each given by `text_of`.
+template <class Items, class TextOf>
+void append_json_strings(std::string& out, const Items& items, TextOf text_of) {
+  out += '[';
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ", ";
+    append_json_string(out, text_of(items[i]));
+  }
+  out += ']';
+}
+
 void append_json_word(std::string& out, canonical_word word) {
   if (word == canonical_word::none)
     out += "null";
@@ -684,17 +695,11 @@ std::string format_explanation_json(const phrase_explanation& e) {
     out += "}";
   }
   out += e.sentences.empty() ? "]" : "\n  ]";
-  out += ",\n  \"expected\": [";
-  for (size_t i = 0; i < e.expected.size(); ++i) {
-    if (i) out += ", ";
-    append_json_string(out, category_name(e.expected[i]));
-  }
-  out += "],\n  \"caret\": [";
-  for (size_t i = 0; i < e.caret_lines.size(); ++i) {
-    if (i) out += ", ";
-    append_json_string(out, e.caret_lines[i]);
-  }
-  out += "],\n  \"suggestions\": [";
+  out += ",\n  \"expected\": ";
+  append_json_strings(out, e.expected, [](word_category c) { return category_name(c); });
+  out += ",\n  \"caret\": ";
+  append_json_strings(out, e.caret_lines, [](const std::string& line) { return line; });
+  out += ",\n  \"suggestions\": [";
   for (size_t i = 0; i < e.suggestions.size(); ++i) {
     const auto& s = e.suggestions[i];
     out += i ? ",\n    {" : "\n    {";
