@@ -51,10 +51,14 @@ inline wide_mask_lanes either(wide_mask_lanes a, wide_mask_lanes b) { return a |
 
 inline bool any(bool m) { return m; }
 inline bool any(mask_lanes m) {
-  mask_lanes folded = m;
-  int32_t all_bits = 0;
-  for (int i = 0; i < lane_count; ++i) all_bits |= folded[i];
-  return all_bits != 0;
+  // Folded in halves: lane-by-lane extraction costs a move per lane.
+  static_assert(lane_count == 8);
+  typedef int32_t half_mask __attribute__((vector_size(lane_count / 2 * sizeof(int32_t))));
+  half_mask folded =
+      __builtin_shufflevector(m, m, 0, 1, 2, 3) | __builtin_shufflevector(m, m, 4, 5, 6, 7);
+  folded |= __builtin_shufflevector(folded, folded, 2, 3, 0, 1);
+  folded |= __builtin_shufflevector(folded, folded, 1, 0, 3, 2);
+  return folded[0] != 0;
 }
 
 // cond ? a : b, lane by lane.
@@ -75,17 +79,14 @@ inline F splat(float x) {
   }
 }
 
-// A double in every lane. Built from a half-width broadcast: a direct one goes through memory
-// when the batch of doubles is wider than a register.
+// A double in every lane. Written as x minus +0 in each lane, which is x itself (-0 included)
+// and compiles to one broadcast; building the lanes one by one goes through memory.
 template <class D>
 inline D splat_wide(double x) {
   if constexpr (sizeof(D) == sizeof(double)) {
     return x;
   } else {
-    typedef double half __attribute__((vector_size(lane_count / 2 * sizeof(double))));
-    static_assert(lane_count == 8);
-    const half h = {x, x, x, x};
-    return __builtin_shufflevector(h, h, 0, 1, 2, 3, 0, 1, 2, 3);
+    return x - D{};
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "pipeline/batch_kernels.h"
+#include "pipeline/sample_conversion.h"
 
 namespace colorphrase {
 
@@ -50,10 +51,10 @@ struct sample_targets {
   static sample_targets of(const pixel_samples& p) {
     return {{p.destination[0], p.destination[1], p.destination[2]}};
   }
-  void write(uint8_t r, uint8_t g, uint8_t b) const {
-    *sample[0] = r;
-    *sample[1] = g;
-    *sample[2] = b;
+  void write(uint32_t packed) const {
+    *sample[0] = static_cast<uint8_t>(packed);
+    *sample[1] = static_cast<uint8_t>(packed >> 8);
+    *sample[2] = static_cast<uint8_t>(packed >> 16);
   }
 };
 
@@ -61,10 +62,10 @@ struct sample_targets {
 struct interleaved_target {
   uint8_t* first;
   static interleaved_target of(const pixel_samples& p) { return {p.destination[0]}; }
-  void write(uint8_t r, uint8_t g, uint8_t b) const {
-    first[0] = r;
-    first[1] = g;
-    first[2] = b;
+  void write(uint32_t packed) const {
+    first[0] = static_cast<uint8_t>(packed);
+    first[1] = static_cast<uint8_t>(packed >> 8);
+    first[2] = static_cast<uint8_t>(packed >> 16);
   }
 };
 
@@ -75,63 +76,51 @@ template <class Walk>
 void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
                  const batch_chain& chain) {
   constexpr int chunk = 16 * lane_count;
-  // Distinct colours of a chunk as planes, padded to whole batches; unused lanes stay zero.
-  // Behind them, the result carried over from the last chunk.
-  constexpr int carried = chunk;
-  constexpr int long_run = 2 * lane_count;
-  alignas(64) uint8_t in[3][chunk] = {};
-  alignas(64) uint8_t out[3][chunk + 1];
+  // Distinct colours of a chunk as planes, padded to whole batches; the lanes past them hold
+  // earlier colours, computed and ignored.
+  alignas(64) float in[3][chunk] = {};
+  // Their results from index 1 on; index 0 carries the last result of the chunk before, for a
+  // run that goes on across the boundary.
+  alignas(64) uint32_t results[1 + chunk];
   typename Walk::target destinations[chunk];
   uint8_t result_of[chunk];
   static_assert(chunk <= 255);
 
   uint32_t last_colour = UINT32_MAX;  // no byte triple has this value, so nothing is carried yet
-  out[0][carried] = out[1][carried] = out[2][carried] = 0;
+  results[0] = 0;
   bool have_pending = false;
   pixel_samples pending{};
   for (uint32_t done = 0; done < count;) {
-    int pixels = 0, distinct = 0, last_result = carried, run = 0;
+    const int limit = count - done < uint32_t{chunk} ? static_cast<int>(count - done) : chunk;
+    int pixels = 0, distinct = 0;
     write_span written;
-    while (pixels < chunk && done + pixels < count) {
-      const pixel_samples p = have_pending ? pending : walk.next();
-      have_pending = false;
-      if (!Walk::reads_only_unwritten && pixels > 0 && written.may_be_read_by(p)) {
+    pixel_samples p = have_pending ? pending : walk.next();
+    have_pending = false;
+    for (;;) {
+      if (!Walk::reads_only_unwritten) written.add(p);
+      const uint8_t r = *p.source[0], g = *p.source[1], b = *p.source[2];
+      const uint32_t colour = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+      // Stored whether or not the colour is new, without a branch: a repeat's copy is
+      // overwritten by the next new colour.
+      in[0][distinct] = byte_to_channel(r);
+      in[1][distinct] = byte_to_channel(g);
+      in[2][distinct] = byte_to_channel(b);
+      distinct += colour != last_colour;
+      last_colour = colour;
+      result_of[pixels] = static_cast<uint8_t>(distinct);
+      destinations[pixels] = Walk::target::of(p);
+      if (++pixels == limit) break;
+      p = walk.next();
+      if (!Walk::reads_only_unwritten && written.may_be_read_by(p)) {
         pending = p;
         have_pending = true;
         break;
       }
-      const uint8_t r = *p.source[0], g = *p.source[1], b = *p.source[2];
-      const uint32_t colour = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
-      if (colour == last_colour) {
-        // With nothing waiting, a repeat of the carried colour is written at once.
-        if (pixels == 0) {
-          Walk::target::of(p).write(out[0][carried], out[1][carried], out[2][carried]);
-          ++done;
-          continue;
-        }
-        ++run;
-      } else {
-        in[0][distinct] = r;
-        in[1][distinct] = g;
-        in[2][distinct] = b;
-        last_result = distinct++;
-        last_colour = colour;
-        run = 0;
-      }
-      result_of[pixels] = static_cast<uint8_t>(last_result);
-      destinations[pixels] = Walk::target::of(p);
-      if (!Walk::reads_only_unwritten) written.add(p);
-      ++pixels;
-      // A long run ends the chunk early, so that the rest of it is written at once.
-      if (run == long_run) break;
     }
 
-    if (distinct > 0) kernels.run(chain, in[0], in[1], in[2], out[0], out[1], out[2], distinct);
-    for (int i = 0; i < pixels; ++i) {
-      const int k = result_of[i];
-      destinations[i].write(out[0][k], out[1][k], out[2][k]);
-    }
-    for (int c = 0; c < 3; ++c) out[c][carried] = out[c][last_result];
+    if (distinct > 0) kernels.run(chain, in[0], in[1], in[2], results + 1, distinct);
+    for (int i = 0; i < pixels; ++i) destinations[i].write(results[result_of[i]]);
+    results[0] = results[distinct];
     done += static_cast<uint32_t>(pixels);
   }
 }

@@ -21,41 +21,29 @@ inline float byte_to_channel(uint8_t v) { return byte_channel_table[v]; }
 
 // Nearest byte, halves up. Channels outside [0, 1] saturate rather than wrap, so a bright pixel
 // never prints black; NaN gives 0. Returns the byte as an int32 (one per lane for a batch).
+// Clamping the channel first gives the same bytes as saturating the rounded value (every
+// channel from 1 up to the rounding edge already gives 255) and keeps the conversion in range.
 template <class F>
 inline auto channel_to_byte_value(F x) {
-  using D = double_of<F>;
-  const D v = widen(x) * 255.0 + 0.5;
-  const auto in_range =
-      both(wide_at_least(v, splat_wide<D>(0.0)), wide_less(v, splat_wide<D>(256.0)));
-  const auto saturated = wide_at_least(v, splat_wide<D>(256.0));
-  // Converted only where in range; the other lanes take the saturated values below.
-  const F safe = select(in_range, x, splat<F>(0.0f));
-  const auto truncated = truncate_to_int(widen(safe) * 255.0 + 0.5);
-  using I = decltype(truncated);
-  const I zero = I{} - I{}, full = zero + 255;
-  return select(saturated, full, select(in_range, truncated, zero));
+  const F zero = splat<F>(0.0f), one = splat<F>(1.0f);
+  const F clamped = select(x > zero, select(x < one, x, one), zero);
+  return truncate_to_int(widen(clamped) * 255.0 + 0.5);
 }
 
 inline uint8_t channel_to_byte(float x) { return static_cast<uint8_t>(channel_to_byte_value(x)); }
 
-// A batch of lane_count samples to channels: the values of byte_channel_table, computed the
-// same way, which vectorises better than lane-by-lane lookups.
-typedef uint8_t byte_lanes __attribute__((vector_size(lane_count)));
-inline float_lanes bytes_to_channels(const uint8_t* samples) {
-  byte_lanes bytes;
-  std::memcpy(&bytes, samples, sizeof bytes);
-  const double_lanes wide =
-      __builtin_convertvector(__builtin_convertvector(bytes, mask_lanes), double_lanes);
-  return narrow(wide * (1.0 / 255.0));
+// A batch of lane_count channels from a plane.
+inline float_lanes load_channels(const float* plane) {
+  float_lanes lanes;
+  std::memcpy(&lanes, plane, sizeof lanes);
+  return lanes;
 }
 
-inline void channels_to_bytes(float_lanes x, uint8_t* samples) {
-  // Each lane's value is 0..255: its low byte (little-endian first) is the sample.
-  typedef uint8_t lane_bytes __attribute__((vector_size(sizeof(mask_lanes))));
-  const lane_bytes all = reinterpret_cast<lane_bytes>(channel_to_byte_value(x));
-  static_assert(lane_count == 8);
-  const byte_lanes bytes = __builtin_shufflevector(all, all, 0, 4, 8, 12, 16, 20, 24, 28);
-  std::memcpy(samples, &bytes, sizeof bytes);
+// A batch of three channels to packed samples: red in the low byte, then green, then blue.
+inline void channels_to_packed(float_lanes r, float_lanes g, float_lanes b, uint32_t* packed) {
+  const mask_lanes value =
+      channel_to_byte_value(r) | (channel_to_byte_value(g) << 8) | (channel_to_byte_value(b) << 16);
+  std::memcpy(packed, &value, sizeof value);
 }
 
 }  // namespace colorphrase

@@ -35,7 +35,10 @@ TEST(SampleConversion, NearestByteInsideSaturatesOutside) {
       {std::numeric_limits<float>::infinity(), 255},
       {-std::numeric_limits<float>::infinity(), 0},
       {std::nanf(""), 0},
-      {-0.0019f, 0},  // truncates to 0 either way
+      {-0.0019f, 0},   // truncates to 0 either way
+      {1.0019f, 255},  // rounds to 255 just below the saturation edge
+      {1.002f, 255},   // just above it
+      {-0.0f, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(channel_to_byte(c.x), c.byte) << c.x;
 
