@@ -2,6 +2,7 @@
 // source; a cached CPU check picks the best the machine has.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "colour/lanes.h"
@@ -44,6 +45,9 @@ struct batch_kernel_set {
   batch_kernel_fn run;
   // The batch forms of a rule's one-pixel functions; false when one of them has none.
   bool (*find_slots)(const color_rule& rule, rule_lanes_slots& slots);
+  // Whether slots[j] == slots[0] + j for every j < count (count > 0): the slots name
+  // consecutive bytes.
+  bool (*slots_consecutive)(unsigned char* const* slots, size_t count);
 };
 
 bool instruction_set_available(instruction_set isa) noexcept;

@@ -16,22 +16,40 @@ class slot_walk {
  public:
   static constexpr bool reads_only_unwritten = false;
   using target = sample_targets;
-  explicit slot_walk(const pass_addressing& at) : at_(at), row_countdown_(at.row_length) {}
+  // The addressing is copied: byte stores would otherwise make every step reload it.
+  explicit slot_walk(const pass_addressing& at)
+      : source_(at.source),
+        destination_(at.destination),
+        pixel_step_(at.pixel_step),
+        row_skip_(at.row_skip),
+        row_length_(at.row_length),
+        row_countdown_(at.row_length) {}
   pixel_samples next() {
-    const pixel_samples p{
-        {at_.source[slot_], at_.source[slot_ + 1], at_.source[slot_ + 2]},
-        {at_.destination[slot_], at_.destination[slot_ + 1], at_.destination[slot_ + 2]}};
-    slot_ += at_.pixel_step;
-    // With a row length of 0 the countdown wraps and never reaches 0 within one call.
-    if (--row_countdown_ == 0) {
-      slot_ += at_.row_skip;
-      row_countdown_ = at_.row_length;
-    }
+    const pixel_samples p{{source_[slot_], source_[slot_ + 1], source_[slot_ + 2]},
+                          {destination_[slot_], destination_[slot_ + 1], destination_[slot_ + 2]}};
+    skip(1);
     return p;
   }
+  // Passes over `n` pixels, at most left_in_row().
+  void skip(uint32_t n) {
+    slot_ += static_cast<std::ptrdiff_t>(pixel_step_) * n;
+    // With a row length of 0 the countdown wraps and never reaches 0 within one call.
+    row_countdown_ -= n;
+    if (row_countdown_ == 0) {
+      slot_ += row_skip_;
+      row_countdown_ = row_length_;
+    }
+  }
+  // Pixels up to the end of the row (all of them when rows are unbounded).
+  uint32_t left_in_row() const { return row_countdown_ == 0 ? UINT32_MAX : row_countdown_; }
+  unsigned char* const* source_slots() const { return source_ + slot_; }
+  unsigned char* const* destination_slots() const { return destination_ + slot_; }
 
  private:
-  const pass_addressing& at_;
+  unsigned char* const* source_;
+  unsigned char* const* destination_;
+  std::ptrdiff_t pixel_step_, row_skip_;
+  uint32_t row_length_;
   std::ptrdiff_t slot_ = 0;
   uint32_t row_countdown_;
 };
@@ -136,10 +154,45 @@ void run_rows_of(const uint8_t* source, size_t source_stride, uint8_t* destinati
         count, prepared);
 }
 
+// Whether `n` pixels (3 slots apart, within one row) name consecutive interleaved samples with
+// the destination not ahead of the source: then no pixel reads what an earlier one writes, and
+// they run as contiguous pixels without going through the slots one by one.
+bool interleaved_in_slots(const slot_walk& walk, uint32_t n, const batch_kernel_set& kernels) {
+  const size_t slots = size_t{3} * n;
+  if (!kernels.slots_consecutive(walk.source_slots(), slots) ||
+      !kernels.slots_consecutive(walk.destination_slots(), slots))
+    return false;
+  const uintptr_t s = address(walk.source_slots()[0]), d = address(walk.destination_slots()[0]);
+  return d <= s || d - s >= slots;
+}
+
+void run_slots_batched(const pass_addressing& at, const prepared_pass& prepared) {
+  const batch_kernel_set& kernels = *prepared.kernels();
+  constexpr uint32_t block = 4096;
+  slot_walk walk(at);
+  for (uint32_t done = 0; done < at.pixel_count;) {
+    uint32_t n = at.pixel_count - done < block ? at.pixel_count - done : block;
+    n = n < walk.left_in_row() ? n : walk.left_in_row();
+    if (at.pixel_step == 3 && interleaved_in_slots(walk, n, kernels))
+      run_batched(row_walk<true>(walk.source_slots()[0], 0, walk.destination_slots()[0], 0, n), n,
+                  kernels, prepared.batch());
+    else
+      run_batched(walk, n, kernels, prepared.batch());
+    walk.skip(n);
+    done += n;
+  }
+}
+
 }  // namespace
 
 void run_pass(const pass_addressing& at, const prepared_pass& prepared) {
-  run_prepared(slot_walk(at), at.pixel_count, prepared);
+  const pixel_chain& chain = prepared.chain();
+  if (chain.mimic == nullptr && chain.tone == nullptr && chain.rules == nullptr)
+    copy_pixels(slot_walk(at), at.pixel_count);
+  else if (prepared.kernels() != nullptr)
+    run_slots_batched(at, prepared);
+  else
+    run_one_pixel_at_a_time(slot_walk(at), at.pixel_count, chain);
 }
 
 void run_rows(const uint8_t* source, size_t source_stride, uint8_t* destination,
