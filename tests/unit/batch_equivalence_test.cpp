@@ -43,7 +43,18 @@ const char* const texts[] = {
     "",
 };
 
-enum class layout { interleaved, planar_in_place, reversed, scattered_aliases, rows_with_skip };
+// The interleaved layouts whose slots name consecutive samples (destination behind the source,
+// or in place in rows) run as contiguous pixels; `one_stray_slot` breaks that at one slot.
+enum class layout {
+  interleaved,
+  planar_in_place,
+  reversed,
+  scattered_aliases,
+  rows_with_skip,
+  interleaved_behind,
+  in_place_rows,
+  one_stray_slot
+};
 
 struct trial {
   std::vector<uint8_t> samples;
@@ -53,8 +64,9 @@ struct trial {
 
 trial make_trial(random_source& rng, layout kind, uint32_t pixels) {
   trial t;
-  const size_t slots_per_pixel = kind == layout::rows_with_skip ? 5 : 3;
-  const size_t sample_count = kind == layout::scattered_aliases ? 48 : 3 * pixels + 8;
+  const bool skips_slots = kind == layout::rows_with_skip || kind == layout::in_place_rows;
+  const size_t slots_per_pixel = skips_slots ? 5 : 3;
+  const size_t sample_count = kind == layout::scattered_aliases ? 48 : slots_per_pixel * pixels + 8;
   t.samples.resize(sample_count);
   for (size_t i = 0; i < sample_count; ++i) {
     // Runs of repeated colours, as on printed pages.
@@ -83,7 +95,13 @@ trial make_trial(random_source& rng, layout kind, uint32_t pixels) {
         sample = rng.below(static_cast<uint32_t>(sample_count));
         target = rng.below(static_cast<uint32_t>(sample_count));
         break;
+      case layout::interleaved_behind:
+        sample = (s + 3) % sample_count;  // each pixel writes where the one before it was read
+        target = s % sample_count;
+        break;
       case layout::rows_with_skip:
+      case layout::in_place_rows:
+      case layout::one_stray_slot:
         break;
     }
     t.source[s] = &t.samples[sample];
@@ -95,6 +113,12 @@ trial make_trial(random_source& rng, layout kind, uint32_t pixels) {
     t.at.row_length = 7;
     t.at.row_skip = 2;
   }
+  if (kind == layout::in_place_rows) {
+    t.at.row_length = 37;
+    t.at.row_skip = 3;  // each row leaves one pixel's slots unnamed
+  }
+  if (kind == layout::one_stray_slot && pixels > 0)
+    t.source[rng.below(3 * pixels)] = &t.samples[rng.below(static_cast<uint32_t>(sample_count))];
   return t;
 }
 
@@ -126,9 +150,11 @@ std::vector<const batch_kernel_set*> available_sets() {
 
 TEST(BatchEquivalence, EveryLayoutStageAndInstructionSet) {
   random_source rng{12345};
-  const layout kinds[] = {layout::interleaved, layout::planar_in_place, layout::reversed,
-                          layout::scattered_aliases, layout::rows_with_skip};
-  for (int round = 0; round < 60; ++round) {
+  const layout kinds[] = {layout::interleaved,    layout::planar_in_place,
+                          layout::reversed,       layout::scattered_aliases,
+                          layout::rows_with_skip, layout::interleaved_behind,
+                          layout::in_place_rows,  layout::one_stray_slot};
+  for (int round = 0; round < 96; ++round) {
     float mimic[19], tone[6];
     mimic[0] = rng.between(-1.2f, 1.2f);
     for (int i = 1; i < 19; ++i) mimic[i] = rng.between(-0.3f, 1.3f);
@@ -136,7 +162,10 @@ TEST(BatchEquivalence, EveryLayoutStageAndInstructionSet) {
     const bool with_mimic = rng.below(2) == 0, with_tone = rng.below(2) == 0;
     const char* text = rng.below(5) == 0 ? nullptr : texts[rng.below(std::size(texts))];
     const layout kind = kinds[round % std::size(kinds)];
-    const uint32_t pixels = rng.below(3) == 0 ? rng.below(20) : 200 + rng.below(2000);
+    // Some calls span several blocks of consecutive slots.
+    const uint32_t pixels = rng.below(3) == 0   ? rng.below(20)
+                            : rng.below(4) == 0 ? 4000 + rng.below(6000)
+                                                : 200 + rng.below(2000);
     const trial t = make_trial(rng, kind, pixels);
 
     const float* m = with_mimic ? mimic : nullptr;
