@@ -51,14 +51,20 @@ inline wide_mask_lanes either(wide_mask_lanes a, wide_mask_lanes b) { return a |
 
 inline bool any(bool m) { return m; }
 inline bool any(mask_lanes m) {
-  // Folded in halves: lane-by-lane extraction costs a move per lane.
+  // The halves are folded into one, whose sign bits one instruction collects where there is one;
+  // lane-by-lane extraction costs a move per lane.
   static_assert(lane_count == 8);
   typedef int32_t half_mask __attribute__((vector_size(lane_count / 2 * sizeof(int32_t))));
   half_mask folded =
       __builtin_shufflevector(m, m, 0, 1, 2, 3) | __builtin_shufflevector(m, m, 4, 5, 6, 7);
+#if defined(__SSE__)
+  typedef float half_floats __attribute__((vector_size(lane_count / 2 * sizeof(float))));
+  return __builtin_ia32_movmskps(reinterpret_cast<half_floats>(folded)) != 0;
+#else
   folded |= __builtin_shufflevector(folded, folded, 2, 3, 0, 1);
   folded |= __builtin_shufflevector(folded, folded, 1, 0, 3, 2);
   return folded[0] != 0;
+#endif
 }
 
 // cond ? a : b, lane by lane.

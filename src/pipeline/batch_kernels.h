@@ -14,14 +14,16 @@ using class_weight_lanes_fn = void (*)(const float_lanes& r, const float_lanes& 
                                        const float_lanes& b, float_lanes& weight,
                                        const color_rule& rule);
 using qualifier_weight_lanes_fn = class_weight_lanes_fn;
-using effect_op_lanes_fn = void (*)(float_lanes& r, float_lanes& g, float_lanes& b,
-                                    const float_lanes& strength, const color_rule& rule);
+// Both turns of the effect, with the runaway check after each where `check` says.
+using effect_twice_lanes_fn = void (*)(float_lanes& r, float_lanes& g, float_lanes& b,
+                                       const float_lanes& strength, const color_rule& rule,
+                                       bool check);
 
 // A rule's three functions at batch width.
 struct rule_lanes_slots {
   class_weight_lanes_fn weigh;
   qualifier_weight_lanes_fn qualify;
-  effect_op_lanes_fn affect;
+  effect_twice_lanes_fn affect_twice;
 };
 
 // The chain with, for each rule in chain order, its batch functions.

@@ -22,7 +22,18 @@ inline void check_runaway(F& r, F& g, F& b) {
   b = select(runaway, shrink(b), b);
 }
 
-// For one pixel the three functions are the rule's own slots.
+// The effect's two turns with strength times weight, each followed by the runaway check where
+// `check` asks for it.
+template <class F, class Effect>
+inline void affect_twice(F& r, F& g, F& b, F amount, const color_rule& rule, bool check,
+                         Effect effect) {
+  effect(r, g, b, amount, rule);
+  if (check) check_runaway(r, g, b);
+  effect(r, g, b, amount, rule);
+  if (check) check_runaway(r, g, b);
+}
+
+// For one pixel the functions are the rule's own slots.
 struct rule_own_slots {
   void weigh(const color_rule& rule, unsigned, float r, float g, float b, float& weight) const {
     rule.class_fn(r, g, b, weight, rule);
@@ -30,8 +41,9 @@ struct rule_own_slots {
   void qualify(const color_rule& rule, unsigned, float r, float g, float b, float& weight) const {
     rule.qualifier_fn(r, g, b, weight, rule);
   }
-  void affect(const color_rule& rule, unsigned, float& r, float& g, float& b, float amount) const {
-    rule.effect_fn(r, g, b, amount, rule);
+  void affect_twice(const color_rule& rule, unsigned, float& r, float& g, float& b, float amount,
+                    bool check) const {
+    colorphrase::affect_twice(r, g, b, amount, rule, check, rule.effect_fn);
   }
 };
 
@@ -48,12 +60,8 @@ inline void apply_rules(F& r, F& g, F& b, const rule_list& list, F factor, const
     const mask_of<F> acts = weight > splat<F>(0.0f);
     if (!any(acts)) continue;
     const F amount = rule->strength * weight;
-    const bool check = position % 4 == 3;
     F er = r, eg = g, eb = b;
-    slots.affect(*rule, position, er, eg, eb, amount);
-    if (check) check_runaway(er, eg, eb);
-    slots.affect(*rule, position, er, eg, eb, amount);
-    if (check) check_runaway(er, eg, eb);
+    slots.affect_twice(*rule, position, er, eg, eb, amount, position % 4 == 3);
     r = select(acts, er, r);
     g = select(acts, eg, g);
     b = select(acts, eb, b);
