@@ -32,12 +32,11 @@ struct batch_chain {
   const rule_lanes_slots* rule_slots;
 };
 
-// Runs `count` colours given as planes of channels, in batches of lane_count, and writes each
-// result as packed samples (red in the low byte, then green, then blue). The planes and the
-// results hold `count` values rounded up to whole batches; the extra lanes are computed and
-// ignored.
-using batch_kernel_fn = void (*)(const batch_chain& chain, const float* in_r, const float* in_g,
-                                 const float* in_b, uint32_t* packed, int count);
+// Runs `count` colours given as packed samples (red in the low byte, then green, then blue) in
+// batches of lane_count, and writes each result packed the same way. Both arrays hold `count`
+// values rounded up to whole batches; the extra lanes are computed and ignored.
+using batch_kernel_fn = void (*)(const batch_chain& chain, const uint32_t* colours,
+                                 uint32_t* results, int count);
 
 enum class instruction_set { baseline, avx2, avx512 };
 

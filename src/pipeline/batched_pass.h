@@ -76,9 +76,9 @@ template <class Walk>
 void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
                  const batch_chain& chain) {
   constexpr int chunk = 16 * lane_count;
-  // Distinct colours of a chunk as planes, padded to whole batches; the lanes past them hold
+  // Distinct colours of a chunk, packed, padded to whole batches; the lanes past them hold
   // earlier colours, computed and ignored.
-  alignas(64) float in[3][chunk] = {};
+  alignas(64) uint32_t colours[chunk] = {};
   // Their results from index 1 on; index 0 carries the last result of the chunk before, for a
   // run that goes on across the boundary.
   alignas(64) uint32_t results[1 + chunk];
@@ -86,7 +86,7 @@ void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
   uint8_t result_of[chunk];
   static_assert(chunk <= 255);
 
-  uint32_t last_colour = UINT32_MAX;  // no byte triple has this value, so nothing is carried yet
+  uint32_t last_colour = UINT32_MAX;  // no packed triple has this value, so nothing is carried yet
   results[0] = 0;
   bool have_pending = false;
   pixel_samples pending{};
@@ -98,13 +98,10 @@ void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
     have_pending = false;
     for (;;) {
       if (!Walk::reads_only_unwritten) written.add(p);
-      const uint8_t r = *p.source[0], g = *p.source[1], b = *p.source[2];
-      const uint32_t colour = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+      const uint32_t colour = pack_samples(*p.source[0], *p.source[1], *p.source[2]);
       // Stored whether or not the colour is new, without a branch: a repeat's copy is
       // overwritten by the next new colour.
-      in[0][distinct] = byte_to_channel(r);
-      in[1][distinct] = byte_to_channel(g);
-      in[2][distinct] = byte_to_channel(b);
+      colours[distinct] = colour;
       distinct += colour != last_colour;
       last_colour = colour;
       result_of[pixels] = static_cast<uint8_t>(distinct);
@@ -118,7 +115,7 @@ void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
       }
     }
 
-    if (distinct > 0) kernels.run(chain, in[0], in[1], in[2], results + 1, distinct);
+    if (distinct > 0) kernels.run(chain, colours, results + 1, distinct);
     for (int i = 0; i < pixels; ++i) destinations[i].write(results[result_of[i]]);
     results[0] = results[distinct];
     done += static_cast<uint32_t>(pixels);

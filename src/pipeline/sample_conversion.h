@@ -32,11 +32,23 @@ inline auto channel_to_byte_value(F x) {
 
 inline uint8_t channel_to_byte(float x) { return static_cast<uint8_t>(channel_to_byte_value(x)); }
 
-// A batch of lane_count channels from a plane.
-inline float_lanes load_channels(const float* plane) {
-  float_lanes lanes;
-  std::memcpy(&lanes, plane, sizeof lanes);
-  return lanes;
+// Three samples packed into one word: red in the low byte, then green, then blue.
+inline uint32_t pack_samples(uint8_t r, uint8_t g, uint8_t b) {
+  return uint32_t{r} | (uint32_t{g} << 8) | (uint32_t{b} << 16);
+}
+
+// A batch of packed samples to channels: the values of byte_channel_table, computed the same
+// way, which vectorises where lookups go lane by lane.
+inline void packed_to_channels(const uint32_t* packed, float_lanes& r, float_lanes& g,
+                               float_lanes& b) {
+  mask_lanes words;
+  std::memcpy(&words, packed, sizeof words);
+  auto channel = [](mask_lanes bytes) {
+    return narrow(__builtin_convertvector(bytes, double_lanes) * (1.0 / 255.0));
+  };
+  r = channel(words & 0xff);
+  g = channel((words >> 8) & 0xff);
+  b = channel((words >> 16) & 0xff);
 }
 
 // A batch of three channels to packed samples: red in the low byte, then green, then blue.
