@@ -75,7 +75,10 @@ struct interleaved_target {
 template <class Walk>
 void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
                  const batch_chain& chain) {
-  constexpr int chunk = 16 * lane_count;
+  // Long enough that the batches of distinct colours are nearly always full and the cost of a
+  // chunk is spread thin; short enough that a chunk's buffers (under 20 KB) stay in the
+  // first-level cache and on a small thread stack.
+  constexpr int chunk = (sizeof(typename Walk::target) > sizeof(void*) ? 64 : 128) * lane_count;
   // Distinct colours of a chunk, packed, padded to whole batches; the lanes past them hold
   // earlier colours, computed and ignored.
   alignas(64) uint32_t colours[chunk] = {};
@@ -83,8 +86,8 @@ void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
   // run that goes on across the boundary.
   alignas(64) uint32_t results[1 + chunk];
   typename Walk::target destinations[chunk];
-  uint8_t result_of[chunk];
-  static_assert(chunk <= 255);
+  uint16_t result_of[chunk];
+  static_assert(chunk <= UINT16_MAX);
 
   uint32_t last_colour = UINT32_MAX;  // no packed triple has this value, so nothing is carried yet
   results[0] = 0;
@@ -104,7 +107,7 @@ void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
       colours[distinct] = colour;
       distinct += colour != last_colour;
       last_colour = colour;
-      result_of[pixels] = static_cast<uint8_t>(distinct);
+      result_of[pixels] = static_cast<uint16_t>(distinct);
       destinations[pixels] = Walk::target::of(p);
       if (++pixels == limit) break;
       p = walk.next();
