@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "pipeline/batch_kernels.h"
 #include "pipeline/sample_conversion.h"
@@ -69,60 +70,155 @@ struct interleaved_target {
   }
 };
 
-// Walk: an object whose next() gives each pixel's samples in pass order, with Walk::target
-// saying how the results are written. A walk whose layout is known to need no write_span
-// (Walk::reads_only_unwritten) skips the check.
+// One pixel's colour into a chunk's collection: stored whether or not it is new, without a
+// branch (a repeat's copy is overwritten by the next new colour); the pixel takes the index of
+// the latest distinct colour's result. Returns whether the colour repeats the last one.
+inline bool collect_colour(uint32_t colour, uint32_t* colours, int& distinct, uint32_t& last_colour,
+                           uint16_t& result_index) {
+  colours[distinct] = colour;
+  const bool repeat = colour == last_colour;
+  distinct += !repeat;
+  last_colour = colour;
+  result_index = static_cast<uint16_t>(distinct);
+  return repeat;
+}
+
+// Pixels from a Walk: an object whose next() gives each pixel's samples in pass order, with
+// Walk::target saying how the results are written. A walk whose layout is known to need no
+// write_span (Walk::reads_only_unwritten) skips the check.
 template <class Walk>
-void run_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
+class walked_pixels {
+ public:
+  // Chunks of buffers under 20 KB, which stay in the first-level cache and on a small stack.
+  static constexpr int chunk =
+      (sizeof(typename Walk::target) > sizeof(void*) ? 64 : 128) * lane_count;
+
+  explicit walked_pixels(Walk walk) : walk_(walk) {}
+
+  int collect(int limit, uint32_t* colours, uint16_t* result_of, int& distinct,
+              uint32_t& last_colour) {
+    int pixels = 0;
+    write_span written;
+    pixel_samples p = have_pending_ ? pending_ : walk_.next();
+    have_pending_ = false;
+    for (;;) {
+      if (!Walk::reads_only_unwritten) written.add(p);
+      collect_colour(pack_samples(*p.source[0], *p.source[1], *p.source[2]), colours, distinct,
+                     last_colour, result_of[pixels]);
+      destinations_[pixels] = Walk::target::of(p);
+      if (++pixels == limit) break;
+      p = walk_.next();
+      if (!Walk::reads_only_unwritten && written.may_be_read_by(p)) {
+        pending_ = p;
+        have_pending_ = true;
+        break;
+      }
+    }
+    return pixels;
+  }
+
+  void write(const uint32_t* results, const uint16_t* result_of, int pixels) const {
+    for (int i = 0; i < pixels; ++i) destinations_[i].write(results[result_of[i]]);
+  }
+
+ private:
+  Walk walk_;
+  bool have_pending_ = false;
+  pixel_samples pending_{};
+  typename Walk::target destinations_[chunk];
+};
+
+// Consecutive pixels of three bytes each, where no pixel reads what an earlier one writes (in
+// place, into separate memory, or with the destination behind the source). A pixel is read
+// and written as a word where the byte after it is the next pixel's: that byte is read before
+// the chunk writes anything, and written again by the next pixel's word.
+class interleaved_pixels {
+ public:
+  static constexpr int chunk = 128 * lane_count;
+
+  interleaved_pixels(const uint8_t* source, uint8_t* destination, uint32_t count)
+      : source_(source), source_end_(source + size_t{3} * count), destination_(destination) {}
+
+  int collect(int limit, uint32_t* colours, uint16_t* result_of, int& distinct,
+              uint32_t& last_colour) {
+    const uint8_t* s = source_;
+    // The last pixel of all is read by bytes: nothing may be read past it.
+    const int by_words = s + size_t{3} * limit < source_end_ ? limit : limit - 1;
+    int i = 0;
+    for (; i < by_words; ++i, s += 3)
+      collect_colour(read_word(s) & 0xffffff, colours, distinct, last_colour, result_of[i]);
+    for (; i < limit; ++i, s += 3)
+      collect_colour(pack_samples(s[0], s[1], s[2]), colours, distinct, last_colour, result_of[i]);
+    source_ = s;
+    return limit;
+  }
+
+  void write(const uint32_t* results, const uint16_t* result_of, int pixels) {
+    uint8_t* d = destination_;
+    // The chunk's last pixel is written by bytes: the byte after it belongs to a pixel not yet
+    // read.
+    for (int i = 0; i < pixels - 1; ++i, d += 3) write_word(d, results[result_of[i]]);
+    const uint32_t last = results[result_of[pixels - 1]];
+    d[0] = static_cast<uint8_t>(last);
+    d[1] = static_cast<uint8_t>(last >> 8);
+    d[2] = static_cast<uint8_t>(last >> 16);
+    destination_ = d + 3;
+  }
+
+ private:
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "words hold red in the low byte");
+  static uint32_t read_word(const uint8_t* p) {
+    uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  }
+  static void write_word(uint8_t* p, uint32_t word) { std::memcpy(p, &word, sizeof word); }
+
+  const uint8_t* source_;
+  const uint8_t* source_end_;
+  uint8_t* destination_;
+};
+
+// The chunk loop shared by every layout. Layout::collect gathers up to `limit` pixels: their
+// colours, compacted to the distinct ones, and for each pixel the index of its result;
+// Layout::write writes the results in pixel order.
+template <class Layout>
+void run_batched(Layout& layout, uint32_t count, const batch_kernel_set& kernels,
                  const batch_chain& chain) {
-  // Long enough that the batches of distinct colours are nearly always full and the cost of a
-  // chunk is spread thin; short enough that a chunk's buffers (under 20 KB) stay in the
-  // first-level cache and on a small thread stack.
-  constexpr int chunk = (sizeof(typename Walk::target) > sizeof(void*) ? 64 : 128) * lane_count;
+  constexpr int chunk = Layout::chunk;
   // Distinct colours of a chunk, packed, padded to whole batches; the lanes past them hold
   // earlier colours, computed and ignored.
   alignas(64) uint32_t colours[chunk] = {};
   // Their results from index 1 on; index 0 carries the last result of the chunk before, for a
   // run that goes on across the boundary.
   alignas(64) uint32_t results[1 + chunk];
-  typename Walk::target destinations[chunk];
   uint16_t result_of[chunk];
   static_assert(chunk <= UINT16_MAX);
 
   uint32_t last_colour = UINT32_MAX;  // no packed triple has this value, so nothing is carried yet
   results[0] = 0;
-  bool have_pending = false;
-  pixel_samples pending{};
   for (uint32_t done = 0; done < count;) {
     const int limit = count - done < uint32_t{chunk} ? static_cast<int>(count - done) : chunk;
-    int pixels = 0, distinct = 0;
-    write_span written;
-    pixel_samples p = have_pending ? pending : walk.next();
-    have_pending = false;
-    for (;;) {
-      if (!Walk::reads_only_unwritten) written.add(p);
-      const uint32_t colour = pack_samples(*p.source[0], *p.source[1], *p.source[2]);
-      // Stored whether or not the colour is new, without a branch: a repeat's copy is
-      // overwritten by the next new colour.
-      colours[distinct] = colour;
-      distinct += colour != last_colour;
-      last_colour = colour;
-      result_of[pixels] = static_cast<uint16_t>(distinct);
-      destinations[pixels] = Walk::target::of(p);
-      if (++pixels == limit) break;
-      p = walk.next();
-      if (!Walk::reads_only_unwritten && written.may_be_read_by(p)) {
-        pending = p;
-        have_pending = true;
-        break;
-      }
-    }
-
+    int distinct = 0;
+    const int pixels = layout.collect(limit, colours, result_of, distinct, last_colour);
     if (distinct > 0) kernels.run(chain, colours, results + 1, distinct);
-    for (int i = 0; i < pixels; ++i) destinations[i].write(results[result_of[i]]);
+    layout.write(results, result_of, pixels);
     results[0] = results[distinct];
     done += static_cast<uint32_t>(pixels);
   }
+}
+
+template <class Walk>
+void run_walk_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
+                      const batch_chain& chain) {
+  walked_pixels<Walk> pixels(walk);
+  run_batched(pixels, count, kernels, chain);
+}
+
+inline void run_interleaved_batched(const uint8_t* source, uint8_t* destination, uint32_t count,
+                                    const batch_kernel_set& kernels, const batch_chain& chain) {
+  interleaved_pixels pixels(source, destination, count);
+  run_batched(pixels, count, kernels, chain);
 }
 
 }  // namespace colorphrase

@@ -40,19 +40,30 @@ inline void apply_mimic_transform(const mimic_params& block, F& r, F& g, F& b) {
   const mask_of<F> c5 = both(both(negate(r_ge_g), negate(r_ge_b)), g_ge_b);
   // Otherwise case 6.
 
-  auto pick = [&](F v1, F v2, F v3, F v4, F v5, F v6) {
-    return select(c1, v1, select(c2, v2, select(c3, v3, select(c4, v4, select(c5, v5, v6)))));
+  // Each tetrahedron names a top, a middle and a bottom channel; the cases that share one
+  // share its picks. The base is the bottom channel, the weights are top minus middle and
+  // middle minus bottom, and the images are the top's primary and the secondary of top and
+  // middle (which the bottom channel names).
+  const mask_of<F> top_red = either(c1, c2), top_green = either(c4, c5);
+  const mask_of<F> middle_green = either(c1, negate(either(either(c2, c3), either(c4, c5))));
+  const mask_of<F> middle_blue = either(c2, c5);
+  const mask_of<F> bottom_blue = either(c1, c4), bottom_green = either(c2, c3);
+  auto by_top = [&](F red, F green, F blue) {
+    return select(top_red, red, select(top_green, green, blue));
   };
-  const F base = pick(B, G, G, B, R, R);
-  const F w1 = pick(R - G, R - B, B - R, G - R, G - B, B - G);
-  const F w2 = pick(G - B, B - G, R - G, R - B, B - R, G - R);
+  auto by_middle = [&](F red, F green, F blue) {
+    return select(middle_green, green, select(middle_blue, blue, red));
+  };
+  auto by_bottom = [&](F red, F green, F blue) {
+    return select(bottom_blue, blue, select(bottom_green, green, red));
+  };
+  const F top = by_top(R, G, B), middle = by_middle(R, G, B), base = by_bottom(R, G, B);
+  const F w1 = top - middle, w2 = middle - base;
   auto image = [&](int c) {
-    const F i1 = pick(splat<F>(block.red_image[c]), splat<F>(block.red_image[c]),
-                      splat<F>(block.blue_image[c]), splat<F>(block.green_image[c]),
-                      splat<F>(block.green_image[c]), splat<F>(block.blue_image[c]));
-    const F i2 = pick(splat<F>(block.yellow_image[c]), splat<F>(block.magenta_image[c]),
-                      splat<F>(block.magenta_image[c]), splat<F>(block.yellow_image[c]),
-                      splat<F>(block.cyan_image[c]), splat<F>(block.cyan_image[c]));
+    const F i1 = by_top(splat<F>(block.red_image[c]), splat<F>(block.green_image[c]),
+                        splat<F>(block.blue_image[c]));
+    const F i2 = by_bottom(splat<F>(block.cyan_image[c]), splat<F>(block.magenta_image[c]),
+                           splat<F>(block.yellow_image[c]));
     return (w1 * i1 + w2 * i2) + base;
   };
   r = image(0);

@@ -115,13 +115,16 @@ void copy_pixels(Walk walk, uint32_t count) {
   }
 }
 
+bool has_stages(const pixel_chain& chain) {
+  return chain.mimic != nullptr || chain.tone != nullptr || chain.rules != nullptr;
+}
+
 template <class Walk>
 void run_prepared(Walk walk, uint32_t count, const prepared_pass& prepared) {
-  const pixel_chain& chain = prepared.chain();
-  if (chain.mimic == nullptr && chain.tone == nullptr && chain.rules == nullptr)
+  if (!has_stages(prepared.chain()))
     copy_pixels(walk, count);
   else if (prepared.kernels() != nullptr)
-    run_batched(walk, count, *prepared.kernels(), prepared.batch());
+    run_walk_batched(walk, count, *prepared.kernels(), prepared.batch());
   else
     run_one_pixel_at_a_time(walk, count, prepared.chain());
 }
@@ -143,15 +146,28 @@ void run_rows_of(const uint8_t* source, size_t source_stride, uint8_t* destinati
                  size_t destination_stride, uint32_t width, uint32_t rows, size_t pixel_bytes,
                  const prepared_pass& prepared) {
   const uint32_t count = width * rows;
-  if (rows_independent(source, source_stride, destination, destination_stride, width, rows,
-                       pixel_bytes))
+  const bool independent = rows_independent(source, source_stride, destination, destination_stride,
+                                            width, rows, pixel_bytes);
+  if (independent && pixel_bytes == 3 && has_stages(prepared.chain()) &&
+      prepared.kernels() != nullptr) {
+    const batch_kernel_set& kernels = *prepared.kernels();
+    const size_t row_bytes = size_t{3} * width;
+    if (source_stride == row_bytes && destination_stride == row_bytes) {
+      run_interleaved_batched(source, destination, count, kernels, prepared.batch());
+    } else {
+      for (uint32_t y = 0; y < rows; ++y)
+        run_interleaved_batched(source + y * source_stride, destination + y * destination_stride,
+                                width, kernels, prepared.batch());
+    }
+  } else if (independent) {
     run_prepared(
         row_walk<true>(source, source_stride, destination, destination_stride, width, pixel_bytes),
         count, prepared);
-  else
+  } else {
     run_prepared(
         row_walk<false>(source, source_stride, destination, destination_stride, width, pixel_bytes),
         count, prepared);
+  }
 }
 
 // Whether `n` pixels (3 slots apart, within one row) name consecutive interleaved samples with
@@ -174,10 +190,10 @@ void run_slots_batched(const pass_addressing& at, const prepared_pass& prepared)
     uint32_t n = at.pixel_count - done < block ? at.pixel_count - done : block;
     n = n < walk.left_in_row() ? n : walk.left_in_row();
     if (at.pixel_step == 3 && interleaved_in_slots(walk, n, kernels))
-      run_batched(row_walk<true>(walk.source_slots()[0], 0, walk.destination_slots()[0], 0, n), n,
-                  kernels, prepared.batch());
+      run_interleaved_batched(walk.source_slots()[0], walk.destination_slots()[0], n, kernels,
+                              prepared.batch());
     else
-      run_batched(walk, n, kernels, prepared.batch());
+      run_walk_batched(walk, n, kernels, prepared.batch());
     walk.skip(n);
     done += n;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colorphrase/colorphrase.h"
+#include "guard_page.h"
 #include "pipeline/process_pass.h"
 
 namespace colorphrase {
@@ -229,6 +230,51 @@ TEST(ContiguousEntry, SameBytesAsThePointerSlots) {
   EXPECT_EQ(in_place, by_slots);  // padding untouched
   EXPECT_EQ(t2, nullptr);
   EXPECT_EQ(t3, nullptr);
+}
+
+// Contiguous pixels are read and written a word at a time; at the end of the memory the last
+// pixel must still be read and written within its own three bytes.
+class EndingAtAGuardPage : public test_support::GuardPageTest {};
+
+TEST_F(EndingAtAGuardPage, LastPixelsStayWithinTheirBytes) {
+  constexpr uint32_t pixels = 1000;
+  ASSERT_LE(3 * pixels, page_);
+  uint8_t* const region = reinterpret_cast<uint8_t*>(base_) + page_ - 3 * pixels;
+  random_source rng{7};
+  std::vector<uint8_t> original(3 * pixels);
+  for (uint8_t& v : original) v = rng.below(4) == 0 ? uint8_t(rng.below(256)) : 200;
+  const float tone[6] = {0.2f, 0.1f, 0.3f, 0, 0, 0.1f};
+
+  // One pixel at a time, through slots into separate memory.
+  std::vector<uint8_t> expected = original, source = original;
+  std::vector<unsigned char*> from, to;
+  for (uint32_t i = 0; i < 3 * pixels; ++i) {
+    from.push_back(&source[i]);
+    to.push_back(&expected[i]);
+  }
+  const char* text = texts[0];
+  const prepared_pass one_at_a_time(nullptr, tone, &text, nullptr);
+  run_pass({from.data(), to.data(), 3, pixels, 0, 0}, one_at_a_time);
+
+  auto reset = [&] { std::memcpy(region, original.data(), original.size()); };
+  auto region_bytes = [&] { return std::vector<uint8_t>(region, region + 3 * pixels); };
+
+  reset();
+  const char* t1 = texts[0];
+  process_rgb8(region, 3 * pixels, region, 3 * pixels, pixels, 1, nullptr, tone, &t1);
+  EXPECT_EQ(region_bytes(), expected) << "contiguous, in place";
+
+  reset();
+  std::vector<uint8_t> separate(3 * pixels);
+  const char* t2 = texts[0];
+  process_rgb8(region, 3 * pixels, separate.data(), 3 * pixels, pixels, 1, nullptr, tone, &t2);
+  EXPECT_EQ(separate, expected) << "contiguous, from the end of memory";
+
+  std::vector<unsigned char*> slots;
+  for (uint32_t i = 0; i < 3 * pixels; ++i) slots.push_back(region + i);
+  const char* t3 = texts[0];
+  process_mimic_data(slots.data(), slots.data(), 3, pixels, 0, 0, nullptr, tone, &t3);
+  EXPECT_EQ(region_bytes(), expected) << "consecutive slots, in place";
 }
 
 }  // namespace
