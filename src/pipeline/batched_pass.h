@@ -145,6 +145,7 @@ class interleaved_pixels {
     // The last pixel of all is read by bytes: nothing may be read past it.
     const int by_words = s + size_t{3} * limit < source_end_ ? limit : limit - 1;
     int i = 0;
+#pragma GCC unroll 4
     for (; i < by_words; ++i, s += 3)
       collect_colour(read_word(s) & 0xffffff, colours, distinct, last_colour, result_of[i]);
     for (; i < limit; ++i, s += 3)
@@ -157,6 +158,7 @@ class interleaved_pixels {
     uint8_t* d = destination_;
     // The chunk's last pixel is written by bytes: the byte after it belongs to a pixel not yet
     // read.
+#pragma GCC unroll 4
     for (int i = 0; i < pixels - 1; ++i, d += 3) write_word(d, results[result_of[i]]);
     const uint32_t last = results[result_of[pixels - 1]];
     d[0] = static_cast<uint8_t>(last);
