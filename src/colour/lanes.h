@@ -10,6 +10,7 @@
 // version honest too.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace colorphrase {
@@ -120,6 +121,23 @@ inline mask_lanes wide_less(double_lanes a, double_lanes b) {
 }
 inline mask_lanes wide_at_least(double_lanes a, double_lanes b) {
   return compare_in_halves(a, b, [](double_half_lanes x, double_half_lanes y) { return x >= y; });
+}
+
+// Float bounds of a double constant d, for comparing floats with it without widening them:
+// for every float x, x < d exactly when x < float_at_or_above(d), and d < x exactly when
+// float_at_or_below(d) < x (NaN compares false on both sides).
+constexpr float next_float_toward(float f, bool up) {
+  if (f == 0.0f) return std::bit_cast<float>(up ? 0x00000001u : 0x80000001u);
+  const uint32_t bits = std::bit_cast<uint32_t>(f);
+  return std::bit_cast<float>((f > 0.0f) == up ? bits + 1 : bits - 1);
+}
+constexpr float float_at_or_above(double d) {
+  const float f = static_cast<float>(d);
+  return static_cast<double>(f) < d ? next_float_toward(f, true) : f;
+}
+constexpr float float_at_or_below(double d) {
+  const float f = static_cast<float>(d);
+  return static_cast<double>(f) > d ? next_float_toward(f, false) : f;
 }
 
 // Truncation toward zero of values known to lie well inside the int32 range.

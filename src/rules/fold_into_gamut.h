@@ -57,7 +57,9 @@ inline void fold_about_centre(F& dr, F& dg, F& db, F M, F k) {
   o = select(too_wide, -(s * lo + M), o);
 
   // The colour would have to move down: move it by the share k, shrink the rest.
-  const mask_of<F> down = wide_less(widen(o), splat_wide<double_of<F>>(-1e-6));
+  // o < -1e-6 and 1e-6 < o in double, compared in single precision with the same outcome.
+  constexpr float below_down = float_at_or_above(-1e-6), above_up = float_at_or_below(1e-6);
+  const mask_of<F> down = o < splat<F>(below_down);
   if (any(down)) {
     const F ko = k * o;
     const D room = 1.0 - widen(M);
@@ -68,7 +70,7 @@ inline void fold_about_centre(F& dr, F& dg, F& db, F M, F k) {
     o = select(down, ko, o);
   }
   // Or up.
-  const mask_of<F> up = wide_less(splat_wide<double_of<F>>(1e-6), widen(o));
+  const mask_of<F> up = splat<F>(above_up) < o;
   if (any(up)) {
     const F ko = k * o;
     const F t = (ko + M) / (o + M);

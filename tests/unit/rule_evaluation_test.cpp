@@ -104,6 +104,24 @@ color_rule test_rule(float strength, float class_weight, float qualifier_cap,
   return rule;
 }
 
+// The fold compares floats with double thresholds in single precision; the bounds must give
+// the double comparison's answer for every float, including those next to the thresholds.
+TEST(FoldIntoGamut, FloatBoundsAnswerLikeTheDoubleComparison) {
+  for (const double d : {-1e-6, 1e-6, 0.1, -0.1, 0.5, 1.0 / 3.0, 0.0}) {
+    const float above = float_at_or_above(d), below = float_at_or_below(d);
+    const float start = static_cast<float>(d);
+    float x = start, y = start;
+    for (int i = 0; i < 2000; ++i) {
+      for (const float v : {x, y}) {
+        EXPECT_EQ(v < above, static_cast<double>(v) < d) << v << " vs " << d;
+        EXPECT_EQ(below < v, d < static_cast<double>(v)) << v << " vs " << d;
+      }
+      x = std::nextafter(x, 1.0f);
+      y = std::nextafter(y, -1.0f);
+    }
+  }
+}
+
 TEST(ApplyRules, CallsClassQualifierThenTheEffectTwice) {
   Recorder::calls.clear();
   RuleChain chain({test_rule(0.1f, 1.0f, 1.0f)});
