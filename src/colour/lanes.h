@@ -22,6 +22,16 @@ typedef double double_lanes __attribute__((vector_size(lane_count * sizeof(doubl
 typedef int32_t mask_lanes __attribute__((vector_size(lane_count * sizeof(int32_t))));
 typedef int64_t wide_mask_lanes __attribute__((vector_size(lane_count * sizeof(int64_t))));
 
+// A batch from memory and back.
+inline float_lanes load_lanes(const float* from) {
+  float_lanes lanes;
+  __builtin_memcpy(&lanes, from, sizeof lanes);
+  return lanes;
+}
+inline void store_lanes(float* to, float_lanes lanes) {
+  __builtin_memcpy(to, &lanes, sizeof lanes);
+}
+
 // Precision changes.
 inline double widen(float x) { return x; }
 inline double_lanes widen(float_lanes x) { return __builtin_convertvector(x, double_lanes); }

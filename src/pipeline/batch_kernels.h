@@ -10,20 +10,19 @@
 
 namespace colorphrase {
 
-using class_weight_lanes_fn = void (*)(const float_lanes& r, const float_lanes& g,
-                                       const float_lanes& b, float_lanes& weight,
-                                       const color_rule& rule);
-using qualifier_weight_lanes_fn = class_weight_lanes_fn;
-// Both turns of the effect, with the runaway check after each where `check` says.
-using effect_twice_lanes_fn = void (*)(float_lanes& r, float_lanes& g, float_lanes& b,
-                                       const float_lanes& strength, const color_rule& rule,
-                                       bool check);
+// A rule's functions over planes of colours, `count` of them (a multiple of lane_count), one
+// call for many batches. The class sets the weights, the qualifier narrows them, the effect
+// applies where they are above 0 (with the runaway check where `check` says).
+using class_weight_planes_fn = void (*)(const float* r, const float* g, const float* b,
+                                        float* weight, int count, const color_rule& rule);
+using qualifier_weight_planes_fn = class_weight_planes_fn;
+using effect_planes_fn = void (*)(float* r, float* g, float* b, const float* weight, int count,
+                                  const color_rule& rule, bool check);
 
-// A rule's three functions at batch width.
 struct rule_lanes_slots {
-  class_weight_lanes_fn weigh;
-  qualifier_weight_lanes_fn qualify;
-  effect_twice_lanes_fn affect_twice;
+  class_weight_planes_fn weigh;
+  qualifier_weight_planes_fn qualify;
+  effect_planes_fn affect;
 };
 
 // The chain with, for each rule in chain order, its batch functions.

@@ -33,44 +33,36 @@ inline void affect_twice(F& r, F& g, F& b, F amount, const color_rule& rule, boo
   if (check) check_runaway(r, g, b);
 }
 
-// For one pixel the functions are the rule's own slots.
-struct rule_own_slots {
-  void weigh(const color_rule& rule, unsigned, float r, float g, float b, float& weight) const {
-    rule.class_fn(r, g, b, weight, rule);
-  }
-  void qualify(const color_rule& rule, unsigned, float r, float g, float b, float& weight) const {
-    rule.qualifier_fn(r, g, b, weight, rule);
-  }
-  void affect_twice(const color_rule& rule, unsigned, float& r, float& g, float& b, float amount,
-                    bool check) const {
-    colorphrase::affect_twice(r, g, b, amount, rule, check, rule.effect_fn);
-  }
-};
-
-// The rules in chain order: weight 1, the class sets it, the qualifier narrows it, and where it
-// is above 0 the effect runs twice with strength times weight (with the runaway check at every
-// fourth rule). `slots` supplies the rule's functions at the width of F.
-template <class F, class Slots>
-inline void apply_rules(F& r, F& g, F& b, const rule_list& list, F factor, const Slots& slots) {
-  unsigned position = 0;
-  for (const color_rule* rule = list.first_rule; rule != nullptr; rule = rule->next, ++position) {
-    F weight = splat<F>(1.0f);
-    slots.weigh(*rule, position, r, g, b, weight);
-    slots.qualify(*rule, position, r, g, b, weight);
-    const mask_of<F> acts = weight > splat<F>(0.0f);
-    if (!any(acts)) continue;
-    const F amount = rule->strength * weight;
-    F er = r, eg = g, eb = b;
-    slots.affect_twice(*rule, position, er, eg, eb, amount, position % 4 == 3);
-    r = select(acts, er, r);
-    g = select(acts, eg, g);
-    b = select(acts, eb, b);
-  }
-  fold_into_gamut(r, g, b, factor);
+// Where the weight is above 0, the effect runs twice with strength times weight (with the
+// runaway check where `check` asks for it); elsewhere the colour stays.
+template <class F, class Effect>
+inline void apply_weighted_effect(F& r, F& g, F& b, F weight, const color_rule& rule, bool check,
+                                  Effect effect) {
+  const mask_of<F> acts = weight > splat<F>(0.0f);
+  if (!any(acts)) return;
+  const F amount = rule.strength * weight;
+  F er = r, eg = g, eb = b;
+  affect_twice(er, eg, eb, amount, rule, check, effect);
+  r = select(acts, er, r);
+  g = select(acts, eg, g);
+  b = select(acts, eb, b);
 }
 
+// The runaway check looks at every fourth rule of the chain.
+inline bool checks_runaway(unsigned position) { return position % 4 == 3; }
+
+// The rules in chain order: weight 1, the class sets it, the qualifier narrows it, the effect
+// applies where it is above 0; then the fold-back with the share `factor`. (Batches run the
+// same steps rule by rule over many colours.)
 inline void apply_rules(float& r, float& g, float& b, const rule_list& list, float factor) {
-  apply_rules(r, g, b, list, factor, rule_own_slots{});
+  unsigned position = 0;
+  for (const color_rule* rule = list.first_rule; rule != nullptr; rule = rule->next, ++position) {
+    float weight = 1.0f;
+    rule->class_fn(r, g, b, weight, *rule);
+    rule->qualifier_fn(r, g, b, weight, *rule);
+    apply_weighted_effect(r, g, b, weight, *rule, checks_runaway(position), rule->effect_fn);
+  }
+  fold_into_gamut(r, g, b, factor);
 }
 
 }  // namespace colorphrase
