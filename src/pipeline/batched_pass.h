@@ -1,7 +1,9 @@
 // The pass over batches. Pixels are taken in chunks: their colours are read, runs of a repeated
 // colour are computed once (within one call the chain is a pure function of the input colour),
 // the distinct colours go through the chosen instruction set's kernel in batches of lane_count,
-// and the results are written back in pixel order.
+// and the results are written back in pixel order. Pixels come either from a walk over their
+// sample addresses, with a chunk ended wherever a pixel could read an earlier pixel's write, or
+// as consecutive three-byte pixels that cannot, read and written a word at a time.
 #pragma once
 
 #include <cstdint>
