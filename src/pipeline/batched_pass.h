@@ -137,6 +137,7 @@ class walked_pixels {
 class interleaved_pixels {
  public:
   static constexpr int chunk = 128 * lane_count;
+  static constexpr int run_block = 16;
 
   interleaved_pixels(const uint8_t* source, uint8_t* destination, uint32_t count)
       : source_(source), source_end_(source + size_t{3} * count), destination_(destination) {}
@@ -147,7 +148,22 @@ class interleaved_pixels {
     // The last pixel of all is read by bytes: nothing may be read past it.
     const int by_words = s + size_t{3} * limit < source_end_ ? limit : limit - 1;
     int i = 0;
-#pragma GCC unroll 4
+    bool in_long_run = false;
+    while (i + run_block <= by_words) {
+      // After a whole block of repeats, a block whose every pixel equals the one before it
+      // (which belongs to this chunk and so is still unwritten) repeats the run once more.
+      if (in_long_run && std::memcmp(s, s - 3, 3 * run_block) == 0) {
+        for (int k = 0; k < run_block; ++k) result_of[i + k] = static_cast<uint16_t>(distinct);
+        i += run_block;
+        s += 3 * run_block;
+        continue;
+      }
+      const int distinct_before = distinct;
+#pragma GCC unroll 16
+      for (int k = 0; k < run_block; ++k, ++i, s += 3)
+        collect_colour(read_word(s) & 0xffffff, colours, distinct, last_colour, result_of[i]);
+      in_long_run = distinct == distinct_before;  // no new colour in the block
+    }
     for (; i < by_words; ++i, s += 3)
       collect_colour(read_word(s) & 0xffffff, colours, distinct, last_colour, result_of[i]);
     for (; i < limit; ++i, s += 3)
