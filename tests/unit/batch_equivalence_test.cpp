@@ -232,6 +232,46 @@ TEST(ContiguousEntry, SameBytesAsThePointerSlots) {
   EXPECT_EQ(t3, nullptr);
 }
 
+// Printed pages are mostly long runs of one colour (paper, solid fills), which contiguous pixels
+// take a block at a time: runs of every length, across chunk boundaries, separate and in place.
+TEST(ContiguousEntry, LongRunsGiveTheOnePixelBytes) {
+  random_source rng{2024};
+  std::vector<uint8_t> image;
+  while (image.size() < 3 * 20000) {
+    const uint8_t r = uint8_t(rng.below(256)), g = uint8_t(rng.below(256)),
+                  b = uint8_t(rng.below(256));
+    const uint32_t run = rng.below(4) == 0 ? 1 + rng.below(3) : 1 + rng.below(90);
+    for (uint32_t k = 0; k < run; ++k) image.insert(image.end(), {r, g, b});
+  }
+  const uint32_t pixels = static_cast<uint32_t>(image.size() / 3);
+  const float tone[6] = {0.1f, 0.2f, 0.3f, 0.1f, 0.0f, -0.1f};
+
+  std::vector<uint8_t> expected = image, source = image;
+  std::vector<unsigned char*> from, to;
+  for (size_t i = 0; i < image.size(); ++i) {
+    from.push_back(&source[i]);
+    to.push_back(&expected[i]);
+  }
+  const char* text = texts[0];
+  const prepared_pass one_at_a_time(nullptr, tone, &text, nullptr);
+  run_pass({from.data(), to.data(), 3, pixels, 0, 0}, one_at_a_time);
+
+  std::vector<uint8_t> separate(image.size()), in_place = image, by_slots = image;
+  const char* t1 = texts[0];
+  process_rgb8(image.data(), image.size(), separate.data(), image.size(), pixels, 1, nullptr, tone,
+               &t1);
+  const char* t2 = texts[0];
+  process_rgb8(in_place.data(), image.size(), in_place.data(), image.size(), pixels, 1, nullptr,
+               tone, &t2);
+  std::vector<unsigned char*> slots;
+  for (uint8_t& v : by_slots) slots.push_back(&v);
+  const char* t3 = texts[0];
+  process_mimic_data(slots.data(), slots.data(), 3, pixels, 0, 0, nullptr, tone, &t3);
+  EXPECT_TRUE(separate == expected);
+  EXPECT_TRUE(in_place == expected);
+  EXPECT_TRUE(by_slots == expected);
+}
+
 // Contiguous pixels are read and written a word at a time; at the end of the memory the last
 // pixel must still be read and written within its own three bytes.
 class EndingAtAGuardPage : public test_support::GuardPageTest {};
