@@ -63,6 +63,27 @@ std::vector<std::string> take_vips_warnings() {
 
 namespace {
 
+// libvips reports a tile of the input it could not read as a warning ("error in tile ..."), and
+// a write can still succeed with that tile left blank. Returns the loader's own complaint (or
+// the tile message) when that happened, else an empty string.
+std::string unreadable_tile_warning() {
+  std::lock_guard<std::mutex> lock(warnings_mutex);
+  bool tile_failed = false;
+  std::string cause;
+  for (const auto& warning : warnings) {
+    if (warning.rfind("error in tile", 0) == 0)
+      tile_failed = true;
+    else if (cause.empty())
+      cause = warning;
+  }
+  if (!tile_failed) return "";
+  return cause.empty() ? "a tile could not be read" : cause;
+}
+
+}  // namespace
+
+namespace {
+
 const char* interpretation_name(VipsInterpretation interpretation) {
   const char* nick = vips_enum_nick(VIPS_TYPE_INTERPRETATION, interpretation);
   return nick != nullptr ? nick : "unknown";
@@ -323,6 +344,14 @@ int write_image(VipsImage* image, const std::string& output, const pass_state* s
     }
     file.discard();
     return input_failed ? exit_input : exit_output;
+  }
+  // The input failed without failing the write: the file would hold blank tiles.
+  const bool input_failed = state != nullptr && g_atomic_int_get(&state->input_failed);
+  const std::string unreadable = unreadable_tile_warning();
+  if (input_failed || !unreadable.empty()) {
+    *error = unreadable.empty() ? "a tile could not be read" : unreadable;
+    file.discard();
+    return exit_input;
   }
   if (!file.commit(error)) return exit_output;
   return exit_ok;
