@@ -4,7 +4,7 @@ PRESET ?= $(if $(CI),ci,default)
 SOURCES = $(shell git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null)
 
 .PHONY: deps configure build test test-sanitize test-tsan test-memcheck fuzz format format-check \
-	lint bench demo clean
+	lint bench bench-instructions demo clean
 
 deps:
 	@bash scripts/install-deps
@@ -63,6 +63,12 @@ bench: build
 	cmake --build --preset bench -j $(JOBS) --target colorphrase_bench colorphrase_bench_page
 	build-bench/bin/colorphrase_bench $(if $(BENCH_QUICK),--quick) $(BENCH_ARGS)
 	$(if $(BENCH_QUICK),@echo "BENCH_QUICK: wall time of the command-line tool skipped",bash bench/cli_wall_time.sh)
+
+# Instructions per pixel of the pass under callgrind: repeatable where timings are not.
+bench-instructions:
+	cmake --preset bench -DCOLORPHRASE_TOOLS=OFF >/dev/null
+	cmake --build --preset bench -j $(JOBS) --target colorphrase_bench_band colorphrase_bench_page
+	bash bench/count_instructions.sh
 
 clean:
 	rm -rf build build-sanitize build-bench build-tsan build-memcheck build-fuzz

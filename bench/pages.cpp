@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace colorphrase::bench {
 namespace {
@@ -244,6 +245,25 @@ bool write_ppm(const page& p, const std::string& path) {
   bool ok = std::fprintf(f, "P6\n%u %u\n255\n", p.width, p.height) > 0;
   ok = ok && std::fwrite(p.rgb.data(), 1, p.rgb.size(), f) == p.rgb.size();
   ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+bool read_ppm(const std::string& path, page& p) {
+  p = page{};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned width = 0, height = 0, maxval = 0;
+  bool ok = std::fscanf(f, "P6 %u %u %u", &width, &height, &maxval) == 3 && maxval == 255 &&
+            std::fgetc(f) != EOF && width > 0 && height > 0 && width <= 100000 && height <= 100000;
+  page read;
+  if (ok) {
+    read.width = width;
+    read.height = height;
+    read.rgb.resize(read.pixel_count() * 3);
+    ok = std::fread(read.rgb.data(), 1, read.rgb.size(), f) == read.rgb.size();
+  }
+  std::fclose(f);
+  if (ok) p = std::move(read);
   return ok;
 }
 

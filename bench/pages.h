@@ -48,4 +48,8 @@ uint64_t hash_bytes(const unsigned char* data, size_t size);
 // Writes the page as a binary PPM (P6). Returns false when the file cannot be written.
 bool write_ppm(const page& p, const std::string& path);
 
+// Reads a binary PPM (P6, maxval 255) as written by write_ppm. Returns false, with `p` left
+// empty, when the file cannot be read or is not such a PPM.
+bool read_ppm(const std::string& path, page& p);
+
 }  // namespace colorphrase::bench

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Instructions per pixel of the library call alone (callgrind), the same on every run: for
+# comparing two builds on machines whose timings vary. One band of each page, both entries.
+#
+#   bench/count_instructions.sh [ROWS]     (default 128 rows; needs valgrind and `make bench`'s build)
+#
+# BENCH_DIR (default build-bench) holds the binaries; pages are written once under it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bench_dir=${BENCH_DIR:-build-bench}
+rows=${1:-128}
+band="$bench_dir/bin/colorphrase_bench_band"
+page_writer="$bench_dir/bin/colorphrase_bench_page"
+for tool in "$band" "$page_writer"; do
+  [[ -x $tool ]] || { echo "missing $tool: run make bench-instructions" >&2; exit 1; }
+done
+command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1; }
+pages_dir="$bench_dir/instruction-pages"
+mkdir -p "$pages_dir"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+printf '%-22s %-5s %10s  %s\n' "band" "entry" "Ir/pixel" "output hash"
+# Bands in the middle of the photo and grain pages, in the document's text and across its photos.
+for spec in photo:3000 grain:3000 document:1000 document:4500; do
+  name=${spec%%:*}
+  first=${spec##*:}
+  ppm="$pages_dir/$name.ppm"
+  [[ -f $ppm ]] || "$page_writer" "$name" "$ppm" >/dev/null
+  for entry in ptr rgb8; do
+    valgrind --tool=callgrind --toggle-collect=process_rgb8 --toggle-collect=process_mimic_data \
+      --callgrind-out-file="$work/out" "$band" "$ppm" "$entry" "$first" "$rows" \
+      >"$work/hash" 2>"$work/log"
+    total=$(awk '/^(summary|totals):/ {print $2; exit}' "$work/out")
+    width=$(head -c 20 "$ppm" | tr '\n' ' ' | awk '{print $2}')
+    awk -v t="$total" -v px="$((width * rows))" -v band="$name@$first" -v e="$entry" \
+      -v h="$(cat "$work/hash")" 'BEGIN {printf "%-22s %-5s %10.1f  %s\n", band, e, t / px, h}'
+  done
+done
