@@ -22,9 +22,9 @@ trap 'rm -rf "$work"' EXIT
 
 printf '%-22s %-5s %10s  %s\n' "band" "entry" "Ir/pixel" "output hash"
 # Bands in the middle of the photo and grain pages, in the document's text and across its photos.
-for spec in photo:3000 grain:3000 document:1000 document:4500; do
-  name=${spec%%:*}
-  first=${spec##*:}
+for page_and_row in photo:3000 grain:3000 document:1000 document:4500; do
+  name=${page_and_row%%:*}
+  first=${page_and_row##*:}
   ppm="$pages_dir/$name.ppm"
   [[ -f $ppm ]] || "$page_writer" "$name" "$ppm" >/dev/null
   for entry in ptr rgb8; do

@@ -20,7 +20,6 @@ constexpr int lane_count = 8;
 typedef float float_lanes __attribute__((vector_size(lane_count * sizeof(float))));
 typedef double double_lanes __attribute__((vector_size(lane_count * sizeof(double))));
 typedef int32_t mask_lanes __attribute__((vector_size(lane_count * sizeof(int32_t))));
-typedef int64_t wide_mask_lanes __attribute__((vector_size(lane_count * sizeof(int64_t))));
 
 // A batch from memory and back.
 inline float_lanes load_lanes(const float* from) {
@@ -41,12 +40,7 @@ inline float_lanes narrow(double_lanes x) { return __builtin_convertvector(x, fl
 template <class F>
 using double_of = decltype(widen(F{}));
 
-// Comparisons give bool for one pixel and a lane mask for a batch; a comparison of doubles
-// gives a wide mask, which narrow_mask brings to the width of F.
-inline bool narrow_mask(bool m) { return m; }
-inline mask_lanes narrow_mask(wide_mask_lanes m) { return __builtin_convertvector(m, mask_lanes); }
-inline mask_lanes narrow_mask(mask_lanes m) { return m; }
-
+// Comparisons give bool for one pixel and a lane mask for a batch.
 template <class F>
 using mask_of = decltype(F{} < F{});
 
@@ -56,9 +50,6 @@ inline bool negate(bool a) { return !a; }
 inline mask_lanes both(mask_lanes a, mask_lanes b) { return a & b; }
 inline mask_lanes either(mask_lanes a, mask_lanes b) { return a | b; }
 inline mask_lanes negate(mask_lanes a) { return ~a; }
-
-inline wide_mask_lanes both(wide_mask_lanes a, wide_mask_lanes b) { return a & b; }
-inline wide_mask_lanes either(wide_mask_lanes a, wide_mask_lanes b) { return a | b; }
 
 inline bool any(bool m) { return m; }
 inline bool any(mask_lanes m) {
@@ -80,9 +71,7 @@ inline bool any(mask_lanes m) {
 
 // cond ? a : b, lane by lane.
 inline float select(bool c, float a, float b) { return c ? a : b; }
-inline double select(bool c, double a, double b) { return c ? a : b; }
 inline float_lanes select(mask_lanes c, float_lanes a, float_lanes b) { return c ? a : b; }
-inline double_lanes select(wide_mask_lanes c, double_lanes a, double_lanes b) { return c ? a : b; }
 
 // A float constant in every lane (bit for bit, -0 included).
 template <class F>
@@ -105,32 +94,6 @@ inline D splat_wide(double x) {
   } else {
     return x - D{};
   }
-}
-
-// Comparisons of doubles, giving a mask at the width of F. A batch of doubles is wider than a
-// register; compared whole, the compiler falls back to one lane at a time, so it is compared in
-// halves that map onto registers.
-typedef double double_half_lanes __attribute__((vector_size(lane_count / 2 * sizeof(double))));
-typedef int64_t wide_half_mask __attribute__((vector_size(lane_count / 2 * sizeof(int64_t))));
-
-template <class Compare>
-inline mask_lanes compare_in_halves(double_lanes a, double_lanes b, Compare compare) {
-  static_assert(lane_count == 8);
-  const double_half_lanes a_low = __builtin_shufflevector(a, a, 0, 1, 2, 3);
-  const double_half_lanes a_high = __builtin_shufflevector(a, a, 4, 5, 6, 7);
-  const double_half_lanes b_low = __builtin_shufflevector(b, b, 0, 1, 2, 3);
-  const double_half_lanes b_high = __builtin_shufflevector(b, b, 4, 5, 6, 7);
-  const wide_half_mask low = compare(a_low, b_low), high = compare(a_high, b_high);
-  return narrow_mask(wide_mask_lanes(__builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7)));
-}
-
-inline bool wide_less(double a, double b) { return a < b; }
-inline bool wide_at_least(double a, double b) { return a >= b; }
-inline mask_lanes wide_less(double_lanes a, double_lanes b) {
-  return compare_in_halves(a, b, [](double_half_lanes x, double_half_lanes y) { return x < y; });
-}
-inline mask_lanes wide_at_least(double_lanes a, double_lanes b) {
-  return compare_in_halves(a, b, [](double_half_lanes x, double_half_lanes y) { return x >= y; });
 }
 
 // Float bounds of a double constant d, for comparing floats with it without widening them:

@@ -48,28 +48,27 @@ class write_span {
   uintptr_t lowest_ = UINTPTR_MAX, highest_ = 0;
 };
 
+// A packed result (red in the low byte) into three samples.
+inline void write_packed(uint8_t* r, uint8_t* g, uint8_t* b, uint32_t packed) {
+  *r = static_cast<uint8_t>(packed);
+  *g = static_cast<uint8_t>(packed >> 8);
+  *b = static_cast<uint8_t>(packed >> 16);
+}
+
 // Where a pixel's results go: its three destination samples.
 struct sample_targets {
   uint8_t* sample[3];
   static sample_targets of(const pixel_samples& p) {
     return {{p.destination[0], p.destination[1], p.destination[2]}};
   }
-  void write(uint32_t packed) const {
-    *sample[0] = static_cast<uint8_t>(packed);
-    *sample[1] = static_cast<uint8_t>(packed >> 8);
-    *sample[2] = static_cast<uint8_t>(packed >> 16);
-  }
+  void write(uint32_t packed) const { write_packed(sample[0], sample[1], sample[2], packed); }
 };
 
 // Where an interleaved pixel's results go: three consecutive bytes.
 struct interleaved_target {
   uint8_t* first;
   static interleaved_target of(const pixel_samples& p) { return {p.destination[0]}; }
-  void write(uint32_t packed) const {
-    first[0] = static_cast<uint8_t>(packed);
-    first[1] = static_cast<uint8_t>(packed >> 8);
-    first[2] = static_cast<uint8_t>(packed >> 16);
-  }
+  void write(uint32_t packed) const { write_packed(first, first + 1, first + 2, packed); }
 };
 
 // One pixel's colour into a chunk's collection: stored whether or not it is new, without a
@@ -178,10 +177,7 @@ class interleaved_pixels {
     // read.
 #pragma GCC unroll 4
     for (int i = 0; i < pixels - 1; ++i, d += 3) write_word(d, results[result_of[i]]);
-    const uint32_t last = results[result_of[pixels - 1]];
-    d[0] = static_cast<uint8_t>(last);
-    d[1] = static_cast<uint8_t>(last >> 8);
-    d[2] = static_cast<uint8_t>(last >> 16);
+    interleaved_target{d}.write(results[result_of[pixels - 1]]);
     destination_ = d + 3;
   }
 

@@ -203,7 +203,7 @@ void run_slots_batched(const pass_addressing& at, const prepared_pass& prepared)
 
 void run_pass(const pass_addressing& at, const prepared_pass& prepared) {
   const pixel_chain& chain = prepared.chain();
-  if (chain.mimic == nullptr && chain.tone == nullptr && chain.rules == nullptr)
+  if (!has_stages(chain))
     copy_pixels(slot_walk(at), at.pixel_count);
   else if (prepared.kernels() != nullptr)
     run_slots_batched(at, prepared);
