@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "common/phrase_diagnostics.h"
-#include "image_pass.h"
+#include "image_saving.h"
 #include "pipeline/prepared_pass.h"
+#include "region_pass.h"
 #include "test_chart.h"
+#include "vips_support.h"
 
 namespace colorphrase::tools {
 

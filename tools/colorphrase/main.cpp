@@ -16,15 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "apply_file.h"
 #include "common/adjustment_options.h"
 #include "common/atomic_file.h"
 #include "common/number_list.h"
 #include "common/phrase_diagnostics.h"
 #include "demo.h"
-#include "image_pass.h"
+#include "image_saving.h"
 #include "lut/lut_command.h"
 #include "phrase/phrase_lists.h"
 #include "pipeline/prepared_pass.h"
+#include "vips_support.h"
 
 namespace fs = std::filesystem;
 using namespace colorphrase;

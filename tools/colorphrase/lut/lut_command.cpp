@@ -17,7 +17,7 @@
 #include "common/atomic_file.h"
 #include "common/number_list.h"
 #include "common/phrase_diagnostics.h"
-#include "image_pass.h"
+#include "exit_codes.h"
 #include "lut/cube_writer.h"
 #include "lut/hald_writer.h"
 #include "lut/icc_writer.h"

@@ -1,0 +1,133 @@
+#include "input_preparation.h"
+
+#include <cstring>
+#include <utility>
+
+namespace colorphrase::tools {
+
+namespace {
+
+const char* interpretation_name(VipsInterpretation interpretation) {
+  const char* nick = vips_enum_nick(VIPS_TYPE_INTERPRETATION, interpretation);
+  return nick != nullptr ? nick : "unknown";
+}
+
+bool is_grey_profile(VipsImage* image) {
+  const void* data = nullptr;
+  size_t length = 0;
+  if (!vips_image_get_typeof(image, VIPS_META_ICC_NAME)) return false;
+  if (vips_image_get_blob(image, VIPS_META_ICC_NAME, &data, &length) != 0) {
+    vips_error_clear();
+    return false;
+  }
+  // The data colour space signature sits at bytes 16 to 19 of the profile header.
+  return length >= 20 && std::memcmp(static_cast<const char*>(data) + 16, "GRAY", 4) == 0;
+}
+
+}  // namespace
+
+prepared_input prepare_input(VipsImage* loaded) {
+  prepared_input result;
+  g_object_ref(loaded);
+  image_ref image(loaded);
+
+  const VipsInterpretation interpretation = vips_image_guess_interpretation(image.get());
+  const int bands = vips_image_get_bands(image.get());
+  bool grey = false;
+  switch (interpretation) {
+    case VIPS_INTERPRETATION_B_W:
+    case VIPS_INTERPRETATION_GREY16:
+      grey = true;
+      break;
+    case VIPS_INTERPRETATION_sRGB:
+    case VIPS_INTERPRETATION_RGB:
+    case VIPS_INTERPRETATION_RGB16:
+      break;
+    case VIPS_INTERPRETATION_MULTIBAND:
+      grey = bands < 3;
+      break;
+    case VIPS_INTERPRETATION_CMYK:
+      result.error = "CMYK images are not supported; convert the image to RGB first";
+      return result;
+    default:
+      result.error = std::string("the ") + interpretation_name(interpretation) +
+                     " colour space is not supported; convert the image to RGB first";
+      return result;
+  }
+  if ((grey && bands > 2) || (!grey && bands < 3)) {
+    result.error = std::to_string(bands) + "-band " + interpretation_name(interpretation) +
+                   " images are not supported";
+    return result;
+  }
+
+  switch (vips_image_get_format(image.get())) {
+    case VIPS_FORMAT_UCHAR:
+      break;
+    case VIPS_FORMAT_USHORT: {
+      // The top byte of each sample: exact for 8-bit data widened by 257.
+      image_ref shifted;
+      image_ref narrowed;
+      if (vips_rshift_const1(image.get(), shifted.out(), 8, nullptr) != 0 ||
+          vips_cast_uchar(shifted.get(), narrowed.out(), nullptr) != 0) {
+        result.error = take_vips_error();
+        return result;
+      }
+      image = std::move(narrowed);
+      result.notes.push_back("16-bit samples reduced to 8 bits");
+      break;
+    }
+    default:
+      result.error =
+          std::string(vips_enum_nick(VIPS_TYPE_BAND_FORMAT, vips_image_get_format(image.get()))) +
+          " samples are not supported; only 8- and 16-bit images are";
+      return result;
+  }
+
+  if (grey) {
+    // Grey as RGB: the grey band three times, then the alpha band if there is one.
+    image_ref luminance;
+    image_ref widened;
+    if (vips_extract_band(image.get(), luminance.out(), 0, nullptr) != 0) {
+      result.error = take_vips_error();
+      return result;
+    }
+    std::vector<VipsImage*> parts = {luminance.get(), luminance.get(), luminance.get()};
+    image_ref alpha;
+    if (bands == 2) {
+      if (vips_extract_band(image.get(), alpha.out(), 1, nullptr) != 0) {
+        result.error = take_vips_error();
+        return result;
+      }
+      parts.push_back(alpha.get());
+    }
+    if (vips_bandjoin(parts.data(), widened.out(), static_cast<int>(parts.size()), nullptr) != 0) {
+      result.error = take_vips_error();
+      return result;
+    }
+    image = std::move(widened);
+    if (is_grey_profile(image.get())) {
+      // A grey profile does not describe RGB pixels; keeping it would make a broken file.
+      image_ref copy;
+      if (vips_copy(image.get(), copy.out(), nullptr) != 0) {
+        result.error = take_vips_error();
+        return result;
+      }
+      vips_image_remove(copy.get(), VIPS_META_ICC_NAME);
+      image = std::move(copy);
+      result.notes.push_back("greyscale processed as RGB; its grey ICC profile was dropped");
+    } else {
+      result.notes.push_back("greyscale processed as RGB");
+    }
+  }
+
+  image_ref tagged;
+  if (vips_copy(image.get(), tagged.out(), "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) !=
+      0) {
+    result.error = take_vips_error();
+    return result;
+  }
+  result.image = std::move(tagged);
+  return result;
+}
+
+}  // namespace colorphrase::tools

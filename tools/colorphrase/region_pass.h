@@ -1,0 +1,19 @@
+// The pass over regions: a lazy libvips image whose pixels are the library's output, computed
+// region by region on libvips' worker threads when the result is written.
+#pragma once
+
+#include "pipeline/prepared_pass.h"
+#include "vips_support.h"
+
+namespace colorphrase::tools {
+
+// Shared by every region a pass computes; input_failed tells a read error from a write error.
+struct pass_state {
+  const prepared_pass* pass = nullptr;
+  volatile gint input_failed = 0;
+};
+
+// A lazy image that runs every pixel of `input` (prepared by prepare_input) through the chain.
+image_ref attach_pass(VipsImage* input, pass_state* state);
+
+}  // namespace colorphrase::tools
