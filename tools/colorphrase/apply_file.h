@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "exit_codes.h"
+#include "common/exit_codes.h"
 #include "pipeline/prepared_pass.h"
 
 namespace colorphrase::tools {

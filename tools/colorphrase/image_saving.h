@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "exit_codes.h"
+#include "common/exit_codes.h"
 #include "region_pass.h"
 
 namespace colorphrase::tools {

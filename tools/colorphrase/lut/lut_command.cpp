@@ -15,9 +15,10 @@
 
 #include "common/adjustment_options.h"
 #include "common/atomic_file.h"
+#include "common/error_printer.h"
 #include "common/number_list.h"
 #include "common/phrase_diagnostics.h"
-#include "exit_codes.h"
+#include "common/exit_codes.h"
 #include "lut/cube_writer.h"
 #include "lut/hald_writer.h"
 #include "lut/icc_writer.h"
@@ -40,10 +41,6 @@ struct lut_arguments {
 namespace {
 
 namespace fs = std::filesystem;
-
-void print_error(const std::string& message) {
-  std::fprintf(stderr, "colorphrase: error: %s\n", message.c_str());
-}
 
 struct format_limits {
   int min, max, fallback;

@@ -1,4 +1,4 @@
-// Exit codes of the colorphrase program.
+// Exit codes of the command-line tools.
 #pragma once
 
 namespace colorphrase::tools {

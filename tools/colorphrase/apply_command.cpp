@@ -1,0 +1,153 @@
+#include "apply_command.h"
+
+#include <unistd.h>
+#include <vips/vips.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "apply_file.h"
+#include "common/adjustment_options.h"
+#include "common/error_printer.h"
+#include "common/exit_codes.h"
+#include "image_saving.h"
+#include "pipeline/prepared_pass.h"
+
+namespace colorphrase::tools {
+
+struct apply_arguments {
+  std::vector<std::string> files;
+  adjustment_arguments adjustment;
+  adjustment_options options;
+  int threads = 0;
+  bool strict = false;
+  bool quiet = false;
+  bool in_place = false;
+  std::string out_dir;
+  std::string format;
+};
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int run_apply(const apply_arguments& args) {
+  const bool batch = !args.out_dir.empty();
+  if (!batch && args.files.size() != 2) {
+    print_error("apply takes INPUT OUTPUT, or INPUT... --out-dir DIR (see --help)");
+    return exit_usage;
+  }
+  if (!batch && !args.format.empty()) {
+    print_error("--format goes with --out-dir; a single OUTPUT names its format by its suffix");
+    return exit_usage;
+  }
+
+  // Phrase problems are shown before any pixel is touched.
+  const auto inputs = load_adjustment(args.adjustment, number_lookup::file_unless_numbers,
+                                      cli_program, args.strict, args.quiet);
+  if (!inputs) return exit_usage;
+  const auto& [phrase, mimic, tone] = *inputs;
+
+  // Inputs and outputs, all checked before the first file is processed.
+  std::vector<std::pair<std::string, std::string>> jobs;
+  if (batch) {
+    if (!args.format.empty()) {
+      const std::string probe =
+          "x." + (args.format[0] == '.' ? args.format.substr(1) : args.format);
+      if (!can_save(probe)) {
+        print_error("--format " + args.format + ": not a format libvips writes");
+        return exit_usage;
+      }
+    }
+    std::error_code ec;
+    fs::create_directories(args.out_dir, ec);
+    if (!fs::is_directory(args.out_dir)) {
+      print_error(args.out_dir + ": cannot create the output directory" +
+                  (ec ? ": " + ec.message() : ""));
+      return exit_output;
+    }
+    for (const auto& input : args.files) {
+      fs::path name = fs::path(input).filename();
+      if (!args.format.empty())
+        name.replace_extension(args.format[0] == '.' ? args.format : "." + args.format);
+      jobs.emplace_back(input, (fs::path(args.out_dir) / name).string());
+    }
+  } else {
+    jobs.emplace_back(args.files[0], args.files[1]);
+  }
+
+  if (args.threads > 0) vips_concurrency_set(args.threads);
+  const char* text = phrase ? phrase->c_str() : nullptr;
+  prepared_pass pass(mimic ? mimic->data() : nullptr, tone ? tone->data() : nullptr,
+                     phrase ? &text : nullptr);
+
+  apply_options options;
+  options.pass = &pass;
+  options.progress = !args.quiet && ::isatty(STDERR_FILENO);
+  options.in_place = args.in_place;
+
+  int worst = exit_ok;
+  size_t failures = 0;
+  std::set<std::string> written;
+  for (const auto& [input, output] : jobs) {
+    apply_result result;
+    if (!written.insert(fs::absolute(output).lexically_normal().string()).second) {
+      result.code = exit_output;
+      result.error = output + ": written already by an earlier input of the same name";
+    } else {
+      result = apply_file(input, output, options);
+    }
+    if (!args.quiet)
+      for (const auto& note : result.notes) print_note(note);
+    if (result.code != exit_ok) {
+      print_error(result.error);
+      ++failures;
+      worst = std::max(worst, result.code);
+    }
+  }
+  if (batch && failures > 0)
+    print_error(std::to_string(failures) + " of " + std::to_string(jobs.size()) + " files failed");
+  return worst;
+}
+
+}  // namespace
+
+apply_command::apply_command(CLI::App& app) : args_(std::make_shared<apply_arguments>()) {
+  apply_arguments* args = args_.get();
+  CLI::App* apply = app_ = app.add_subcommand(
+      "apply",
+      "Run images through the colour pass: colorphrase apply INPUT OUTPUT [options], or\n"
+      "colorphrase apply INPUT... --out-dir DIR [options]. Exit codes: 0 success, 1 usage or\n"
+      "phrase error, 2 input unreadable or unsupported, 3 output not written.");
+  apply->add_option("files", args->files, "INPUT OUTPUT, or the inputs of a batch")
+      ->required()
+      ->type_name("FILE");
+  args->options = add_adjustment_options(*apply, args->adjustment);
+  args->options.phrase_file->type_name("FILE");
+  args->options.mimic->type_name("FILE|NUMBERS");
+  args->options.tone->type_name("NUMBERS");
+  apply->add_option("--threads", args->threads, "Worker threads (default: all cores)")
+      ->check(CLI::Range(1, 1024));
+  apply->add_flag("--strict", args->strict,
+                  "Refuse a phrase that was not fully understood, and write nothing");
+  apply->add_flag("--quiet,-q", args->quiet, "No progress bar, notes or warnings");
+  apply->add_flag("--in-place", args->in_place, "Allow OUTPUT to be the INPUT file");
+  apply->add_option("--out-dir", args->out_dir,
+                    "Batch: write each output under DIR with its input's name");
+  apply->add_option("--format", args->format,
+                    "Batch: write this format (png, jpg, tif, webp, ppm) instead of the input's");
+}
+
+bool apply_command::parsed() const { return app_->parsed(); }
+
+int apply_command::run() const {
+  record_phrase_given(args_->options, args_->adjustment);
+  return run_apply(*args_);
+}
+
+}  // namespace colorphrase::tools

@@ -1,0 +1,42 @@
+#include "demo_command.h"
+
+#include <vips/vips.h>
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "common/error_printer.h"
+#include "common/exit_codes.h"
+#include "demo.h"
+
+namespace colorphrase::tools {
+
+struct demo_arguments {
+  std::string directory = "demo";
+  int threads = 0;
+  bool quiet = false;
+};
+
+demo_command::demo_command(CLI::App& app) : args_(std::make_shared<demo_arguments>()) {
+  demo_arguments* args = args_.get();
+  CLI::App* demo = app_ = app.add_subcommand(
+      "demo",
+      "Draw a test chart, apply a handful of example phrases to it and write the results with a\n"
+      "labelled contact sheet into OUTDIR (default: demo).");
+  demo->add_option("outdir", args->directory, "Output directory");
+  demo->add_option("--threads", args->threads, "Worker threads (default: all cores)")
+      ->check(CLI::Range(1, 1024));
+  demo->add_flag("--quiet,-q", args->quiet, "Print only the contact sheet's path");
+}
+
+bool demo_command::parsed() const { return app_->parsed(); }
+
+int demo_command::run() const {
+  if (args_->threads > 0) vips_concurrency_set(args_->threads);
+  std::string error;
+  const int code = run_demo(args_->directory, args_->quiet, &error);
+  if (code != exit_ok) print_error(error);
+  return code;
+}
+
+}  // namespace colorphrase::tools

@@ -1,0 +1,93 @@
+#include "vocabulary_command.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/exit_codes.h"
+#include "common/phrase_diagnostics.h"
+#include "phrase/phrase_lists.h"
+
+namespace colorphrase::tools {
+
+struct vocabulary_arguments {
+  bool json = false;
+};
+
+namespace {
+
+struct section {
+  word_category category;
+  const char* note;
+};
+
+constexpr section sections[] = {
+    {category_verb, "optional; carries no meaning"},
+    {category_qualifier,
+     "optional; without one, \"all\" applies. A lone \".\" or \":\" here also reads as \"all\""},
+    {category_color_class, "which colours the sentence concerns"},
+    {category_amount, "how strongly, and which way"},
+    {category_effect, "what happens to those colours"},
+};
+
+void print_json() {
+  std::string out = "{";
+  bool first_section = true;
+  for (const auto& s : sections) {
+    out += first_section ? "\n  \"" : ",\n  \"";
+    first_section = false;
+    out += std::string(category_name(s.category)) + "\": [";
+    bool first = true;
+    for (const phrase_entry& entry : phrases_of(s.category)) {
+      out += first ? "\n    " : ",\n    ";
+      first = false;
+      out += std::string("{\"phrase\": \"") + entry.phrase + "\", \"word\": \"" +
+             describe_word(entry.word).text + "\"}";
+    }
+    out += "\n  ]";
+  }
+  out += "\n}\n";
+  std::fputs(out.c_str(), stdout);
+}
+
+void print_text() {
+  std::printf(
+      "A sentence is: [verb] [qualifier] colour-class amount effect, in this order, e.g.\n"
+      "  Make dark reds a lot more vivid.\n"
+      "Words are matched exactly and in lower case (only the verb may be \"Make\"); each ends\n"
+      "with a blank, '.' or ':'. Phrases of several words take single spaces.\n"
+      "Each phrase is shown with the canonical word it yields, unless it is that word.\n");
+  for (const auto& s : sections) {
+    std::printf("\n%s (%s)\n", category_name(s.category), s.note);
+    for (const phrase_entry& entry : phrases_of(s.category)) {
+      if (*entry.phrase == 0) continue;
+      const char* word = describe_word(entry.word).text;
+      if (std::strcmp(word, entry.phrase) == 0)
+        std::printf("  %s\n", entry.phrase);
+      else
+        std::printf("  %-24s -> %s\n", entry.phrase, word);
+    }
+  }
+}
+
+}  // namespace
+
+vocabulary_command::vocabulary_command(CLI::App& app)
+    : args_(std::make_shared<vocabulary_arguments>()) {
+  CLI::App* vocabulary = app_ =
+      app.add_subcommand("vocabulary", "List every phrase the library understands, by category.");
+  vocabulary->add_flag("--json", args_->json, "Machine-readable output");
+}
+
+bool vocabulary_command::parsed() const { return app_->parsed(); }
+
+int vocabulary_command::run() const {
+  if (args_->json)
+    print_json();
+  else
+    print_text();
+  return exit_ok;
+}
+
+}  // namespace colorphrase::tools
