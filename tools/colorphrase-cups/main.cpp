@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 
+#include "common/core_interface.h"
 #include "common/phrase_diagnostics.h"
 #include "filter_log.h"
 #include "job_settings.h"
-#include "pipeline/prepared_pass.h"
 #include "raster_pass.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/core_interface.h"
 #include "filter_log.h"
-#include "pipeline/process_pass.h"
 
 namespace colorphrase::cups {
 

@@ -1,7 +1,7 @@
 // The page loop of the filter: CUPS raster in, the same pages out.
 #pragma once
 
-#include "pipeline/prepared_pass.h"
+#include "common/core_interface.h"
 
 namespace colorphrase::cups {
 

@@ -13,10 +13,10 @@
 
 #include "apply_file.h"
 #include "common/adjustment_options.h"
+#include "common/core_interface.h"
 #include "common/error_printer.h"
 #include "common/exit_codes.h"
 #include "image_saving.h"
-#include "pipeline/prepared_pass.h"
 
 namespace colorphrase::tools {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/core_interface.h"
 #include "common/exit_codes.h"
-#include "pipeline/prepared_pass.h"
 
 namespace colorphrase::tools {
 

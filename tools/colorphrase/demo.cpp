@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/core_interface.h"
 #include "common/phrase_diagnostics.h"
 #include "image_saving.h"
-#include "pipeline/prepared_pass.h"
 #include "region_pass.h"
 #include "test_chart.h"
 #include "vips_support.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pipeline/process_pass.h"
+#include "common/core_interface.h"
 
 namespace colorphrase::tools {
 

@@ -2,7 +2,7 @@
 // region by region on libvips' worker threads when the result is written.
 #pragma once
 
-#include "pipeline/prepared_pass.h"
+#include "common/core_interface.h"
 #include "vips_support.h"
 
 namespace colorphrase::tools {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "common/core_interface.h"
 #include "common/exit_codes.h"
 #include "common/phrase_diagnostics.h"
-#include "phrase/phrase_lists.h"
 
 namespace colorphrase::tools {
 

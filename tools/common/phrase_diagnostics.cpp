@@ -6,10 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "phrase/match_phrase_word.h"
-#include "phrase/phrase_lists.h"
-#include "pipeline/sentence_loop.h"
-#include "rules/color_rule.h"
+#include "common/core_interface.h"
 
 namespace colorphrase::tools {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "phrase/canonical_word.h"
+#include "common/core_interface.h"
 
 namespace colorphrase::tools {
 

@@ -15,15 +15,15 @@
 
 #include "common/adjustment_options.h"
 #include "common/atomic_file.h"
+#include "common/core_interface.h"
 #include "common/error_printer.h"
+#include "common/exit_codes.h"
 #include "common/number_list.h"
 #include "common/phrase_diagnostics.h"
-#include "common/exit_codes.h"
 #include "lut/cube_writer.h"
 #include "lut/hald_writer.h"
 #include "lut/icc_writer.h"
 #include "lut/lut_grid.h"
-#include "pipeline/prepared_pass.h"
 
 namespace colorphrase::tools {
 

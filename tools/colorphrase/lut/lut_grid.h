@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pipeline/pixel_chain.h"
+#include "common/core_interface.h"
 
 namespace colorphrase::lut {
 
