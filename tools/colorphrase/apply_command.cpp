@@ -143,8 +143,6 @@ apply_command::apply_command(CLI::App& app) : args_(std::make_shared<apply_argum
                     "Batch: write this format (png, jpg, tif, webp, ppm) instead of the input's");
 }
 
-bool apply_command::parsed() const { return app_->parsed(); }
-
 int apply_command::run() const {
   record_phrase_given(args_->options, args_->adjustment);
   return run_apply(*args_);

@@ -3,24 +3,20 @@
 
 #include <memory>
 
-namespace CLI {
-class App;
-}
+#include "command.h"
 
 namespace colorphrase::tools {
 
 struct apply_arguments;
 
-// The "apply" subcommand, added to `app` on construction; run() once it was parsed.
-class apply_command {
+// The "apply" subcommand, added to `app` on construction.
+class apply_command : public command {
  public:
   explicit apply_command(CLI::App& app);
-  bool parsed() const;
   // Writes the outputs; returns the program's exit code and reports problems on stderr.
-  int run() const;
+  int run() const override;
 
  private:
-  CLI::App* app_;
   std::shared_ptr<apply_arguments> args_;
 };
 

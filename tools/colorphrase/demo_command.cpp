@@ -29,8 +29,6 @@ demo_command::demo_command(CLI::App& app) : args_(std::make_shared<demo_argument
   demo->add_flag("--quiet,-q", args->quiet, "Print only the contact sheet's path");
 }
 
-bool demo_command::parsed() const { return app_->parsed(); }
-
 int demo_command::run() const {
   if (args_->threads > 0) vips_concurrency_set(args_->threads);
   std::string error;

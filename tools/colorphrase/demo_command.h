@@ -3,24 +3,20 @@
 
 #include <memory>
 
-namespace CLI {
-class App;
-}
+#include "command.h"
 
 namespace colorphrase::tools {
 
 struct demo_arguments;
 
-// The "demo" subcommand, added to `app` on construction; run() once it was parsed.
-class demo_command {
+// The "demo" subcommand, added to `app` on construction.
+class demo_command : public command {
  public:
   explicit demo_command(CLI::App& app);
-  bool parsed() const;
   // Writes the pictures; returns the program's exit code and reports problems on stderr.
-  int run() const;
+  int run() const override;
 
  private:
-  CLI::App* app_;
   std::shared_ptr<demo_arguments> args_;
 };
 

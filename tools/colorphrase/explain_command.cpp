@@ -62,8 +62,6 @@ explain_command::explain_command(CLI::App& app) : args_(std::make_shared<explain
   explain->add_flag("--json", args->json, "Machine-readable output");
 }
 
-bool explain_command::parsed() const { return app_->parsed(); }
-
 int explain_command::run() const { return run_explain(*args_); }
 
 }  // namespace colorphrase::tools

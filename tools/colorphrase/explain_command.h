@@ -3,24 +3,20 @@
 
 #include <memory>
 
-namespace CLI {
-class App;
-}
+#include "command.h"
 
 namespace colorphrase::tools {
 
 struct explain_arguments;
 
-// The "explain" subcommand, added to `app` on construction; run() once it was parsed.
-class explain_command {
+// The "explain" subcommand, added to `app` on construction.
+class explain_command : public command {
  public:
   explicit explain_command(CLI::App& app);
-  bool parsed() const;
   // Prints the explanation; exits 0 only when the whole text made rules.
-  int run() const;
+  int run() const override;
 
  private:
-  CLI::App* app_;
   std::shared_ptr<explain_arguments> args_;
 };
 

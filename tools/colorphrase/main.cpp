@@ -51,6 +51,7 @@ int run_program(int argc, char** argv) {
   const vocabulary_command vocabulary(app);
   const demo_command demo(app);
   const lut_command lut(app);
+  const command* const commands[] = {&apply, &explain, &vocabulary, &demo, &lut};
 
   if (argc < 2) {
     std::fputs(app.help().c_str(), stderr);
@@ -65,11 +66,8 @@ int run_program(int argc, char** argv) {
     return app.exit(e) == 0 ? exit_ok : exit_usage;
   }
 
-  if (apply.parsed()) return apply.run();
-  if (explain.parsed()) return explain.run();
-  if (vocabulary.parsed()) return vocabulary.run();
-  if (demo.parsed()) return demo.run();
-  if (lut.parsed()) return lut.run();
+  for (const command* parsed : commands)
+    if (parsed->parsed()) return parsed->run();
   return exit_ok;
 }
 

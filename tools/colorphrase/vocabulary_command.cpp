@@ -80,8 +80,6 @@ vocabulary_command::vocabulary_command(CLI::App& app)
   vocabulary->add_flag("--json", args_->json, "Machine-readable output");
 }
 
-bool vocabulary_command::parsed() const { return app_->parsed(); }
-
 int vocabulary_command::run() const {
   if (args_->json)
     print_json();

@@ -3,24 +3,20 @@
 
 #include <memory>
 
-namespace CLI {
-class App;
-}
+#include "command.h"
 
 namespace colorphrase::tools {
 
 struct vocabulary_arguments;
 
-// The "vocabulary" subcommand, added to `app` on construction; run() once it was parsed.
-class vocabulary_command {
+// The "vocabulary" subcommand, added to `app` on construction.
+class vocabulary_command : public command {
  public:
   explicit vocabulary_command(CLI::App& app);
-  bool parsed() const;
   // Prints the list; always exits 0.
-  int run() const;
+  int run() const override;
 
  private:
-  CLI::App* app_;
   std::shared_ptr<vocabulary_arguments> args_;
 };
 

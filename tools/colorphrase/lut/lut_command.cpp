@@ -157,8 +157,6 @@ lut_command::lut_command(CLI::App& app) : args_(std::make_shared<lut_arguments>(
   lut->add_option("output", args->output, "The file to write")->required();
 }
 
-bool lut_command::parsed() const { return app_->parsed(); }
-
 int lut_command::run() const {
   record_phrase_given(args_->options, args_->adjustment);
   try {

@@ -3,24 +3,20 @@
 
 #include <memory>
 
-namespace CLI {
-class App;
-}
+#include "command.h"
 
 namespace colorphrase::tools {
 
 struct lut_arguments;
 
-// The "lut" subcommand, added to `app` on construction; run() once it was parsed.
-class lut_command {
+// The "lut" subcommand, added to `app` on construction.
+class lut_command : public command {
  public:
   explicit lut_command(CLI::App& app);
-  bool parsed() const;
   // Writes the file; returns the program's exit code and reports problems on stderr.
-  int run() const;
+  int run() const override;
 
  private:
-  CLI::App* app_;
   std::shared_ptr<lut_arguments> args_;
 };
 
