@@ -6,13 +6,13 @@
 // bit for bit. Any finite channels are accepted: colours may lie outside the unit cube between
 // fold-backs.
 //
-// Written once over the channel type F (see colour/lanes.h): F = float has the class_weight_fn
+// Written once over the channel type F (see simd/lanes.h): F = float has the class_weight_fn
 // shape, F = float_lanes weighs a batch of pixels with the same bits in every lane.
 #pragma once
 
-#include "colour/lanes.h"
 #include "phrase/canonical_word.h"
 #include "rules/color_rule.h"
+#include "simd/lanes.h"
 
 namespace colorphrase {
 

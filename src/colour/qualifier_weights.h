@@ -2,13 +2,13 @@
 // channel sum or the chroma that the rule builder placed in the rule, or replace it by its
 // complement. Channels outside the unit cube enter the ramps unchanged.
 //
-// Written once over the channel type F (see colour/lanes.h): F = float has the
+// Written once over the channel type F (see simd/lanes.h): F = float has the
 // qualifier_weight_fn shape, F = float_lanes narrows a batch of weights with the same bits in
 // every lane. The rule's fields are single-precision scalars that apply to every lane.
 #pragma once
 
-#include "colour/lanes.h"
 #include "rules/color_rule.h"
+#include "simd/lanes.h"
 
 namespace colorphrase {
 

@@ -5,13 +5,13 @@
 // floats and is rounded to float once, where the step stores its result; steps between floats
 // alone stay in float.
 //
-// Written once over the channel type F (see colour/lanes.h): F = float has the effect_op_fn
+// Written once over the channel type F (see simd/lanes.h): F = float has the effect_op_fn
 // shape, F = float_lanes runs a batch of pixels, each lane with its own strength.
 #pragma once
 
-#include "colour/lanes.h"
+#include "colour/channel_measures.h"
 #include "rules/color_rule.h"
-#include "rules/fold_into_gamut.h"
+#include "simd/lanes.h"
 
 namespace colorphrase {
 

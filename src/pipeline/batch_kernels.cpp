@@ -37,13 +37,14 @@ namespace colorphrase {
 
 namespace {
 constexpr batch_kernel_set baseline_set{instruction_set::baseline, "baseline",
-                                        isa_baseline::run_batch, isa_baseline::find_slots,
+                                        isa_baseline::run_batch, isa_baseline::find_batch_functions,
                                         isa_baseline::slots_consecutive};
 #ifdef COLORPHRASE_HAS_X86_VARIANTS
 constexpr batch_kernel_set avx2_set{instruction_set::avx2, "avx2", isa_avx2::run_batch,
-                                    isa_avx2::find_slots, isa_avx2::slots_consecutive};
+                                    isa_avx2::find_batch_functions, isa_avx2::slots_consecutive};
 constexpr batch_kernel_set avx512_set{instruction_set::avx512, "avx512", isa_avx512::run_batch,
-                                      isa_avx512::find_slots, isa_avx512::slots_consecutive};
+                                      isa_avx512::find_batch_functions,
+                                      isa_avx512::slots_consecutive};
 #endif
 }  // namespace
 

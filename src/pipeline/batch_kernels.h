@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "colour/lanes.h"
+#include "pipeline/pass_sizes.h"
 #include "pipeline/pixel_chain.h"
+#include "simd/lanes.h"
 
 namespace colorphrase {
 
@@ -19,7 +20,7 @@ using qualifier_weight_planes_fn = class_weight_planes_fn;
 using effect_planes_fn = void (*)(float* r, float* g, float* b, const float* weight, int count,
                                   const color_rule& rule, bool check);
 
-struct rule_lanes_slots {
+struct rule_batch_functions {
   class_weight_planes_fn weigh;
   qualifier_weight_planes_fn qualify;
   effect_planes_fn affect;
@@ -28,7 +29,7 @@ struct rule_lanes_slots {
 // The chain with, for each rule in chain order, its batch functions.
 struct batch_chain {
   pixel_chain stages;
-  const rule_lanes_slots* rule_slots;
+  const rule_batch_functions* rule_functions;
 };
 
 // Runs `count` colours given as packed samples (red in the low byte, then green, then blue) in
@@ -44,7 +45,7 @@ struct batch_kernel_set {
   const char* name;
   batch_kernel_fn run;
   // The batch forms of a rule's one-pixel functions; false when one of them has none.
-  bool (*find_slots)(const color_rule& rule, rule_lanes_slots& slots);
+  bool (*find_batch_functions)(const color_rule& rule, rule_batch_functions& functions);
   // Whether slots[j] == slots[0] + j for every j < count (count > 0): the slots name
   // consecutive bytes.
   bool (*slots_consecutive)(unsigned char* const* slots, size_t count);

@@ -1,6 +1,6 @@
 // The pass over batches. Pixels are taken in chunks: their colours are read, runs of a repeated
 // colour are computed once (within one call the chain is a pure function of the input colour),
-// the distinct colours go through the chosen instruction set's kernel in batches of lane_count,
+// the distinct colours go through the chosen instruction set's kernel in batches of batch_colours,
 // and the results are written back in pixel order. Pixels come either from a walk over their
 // sample addresses, with a chunk ended wherever a pixel could read an earlier pixel's write, or
 // as consecutive three-byte pixels that cannot, read and written a word at a time.
@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "pipeline/batch_kernels.h"
+#include "pipeline/pass_sizes.h"
 #include "pipeline/sample_conversion.h"
 
 namespace colorphrase {
@@ -90,9 +91,9 @@ inline bool collect_colour(uint32_t colour, uint32_t* colours, int& distinct, ui
 template <class Walk>
 class walked_pixels {
  public:
-  // Chunks of buffers under 20 KB, which stay in the first-level cache and on a small stack.
-  static constexpr int chunk =
-      (sizeof(typename Walk::target) > sizeof(void*) ? 64 : 128) * lane_count;
+  static constexpr int chunk = sizeof(typename Walk::target) > sizeof(void*)
+                                   ? chunk_pixels_wide_targets
+                                   : chunk_pixels;
 
   explicit walked_pixels(Walk walk) : walk_(walk) {}
 
@@ -135,8 +136,7 @@ class walked_pixels {
 // the chunk writes anything, and written again by the next pixel's word.
 class interleaved_pixels {
  public:
-  static constexpr int chunk = 128 * lane_count;
-  static constexpr int run_block = 16;
+  static constexpr int chunk = chunk_pixels;
 
   interleaved_pixels(const uint8_t* source, uint8_t* destination, uint32_t count)
       : source_(source), source_end_(source + size_t{3} * count), destination_(destination) {}
@@ -148,18 +148,19 @@ class interleaved_pixels {
     const int by_words = s + size_t{3} * limit < source_end_ ? limit : limit - 1;
     int i = 0;
     bool in_long_run = false;
-    while (i + run_block <= by_words) {
+    while (i + repeat_block_pixels <= by_words) {
       // After a whole block of repeats, a block whose every pixel equals the one before it
       // (which belongs to this chunk and so is still unwritten) repeats the run once more.
-      if (in_long_run && std::memcmp(s, s - 3, 3 * run_block) == 0) {
-        for (int k = 0; k < run_block; ++k) result_of[i + k] = static_cast<uint16_t>(distinct);
-        i += run_block;
-        s += 3 * run_block;
+      if (in_long_run && std::memcmp(s, s - 3, 3 * repeat_block_pixels) == 0) {
+        for (int k = 0; k < repeat_block_pixels; ++k)
+          result_of[i + k] = static_cast<uint16_t>(distinct);
+        i += repeat_block_pixels;
+        s += 3 * repeat_block_pixels;
         continue;
       }
       const int distinct_before = distinct;
 #pragma GCC unroll 16
-      for (int k = 0; k < run_block; ++k, ++i, s += 3)
+      for (int k = 0; k < repeat_block_pixels; ++k, ++i, s += 3)
         collect_colour(read_word(s) & 0xffffff, colours, distinct, last_colour, result_of[i]);
       in_long_run = distinct == distinct_before;  // no new colour in the block
     }
@@ -199,8 +200,8 @@ class interleaved_pixels {
 // colours, compacted to the distinct ones, and for each pixel the index of its result;
 // Layout::write writes the results in pixel order.
 template <class Layout>
-void run_batched(Layout& layout, uint32_t count, const batch_kernel_set& kernels,
-                 const batch_chain& chain) {
+void batch_in_chunks(Layout& layout, uint32_t count, const batch_kernel_set& kernels,
+                     const batch_chain& chain) {
   constexpr int chunk = Layout::chunk;
   // Distinct colours of a chunk, packed, padded to whole batches; the lanes past them hold
   // earlier colours, computed and ignored.
@@ -225,16 +226,16 @@ void run_batched(Layout& layout, uint32_t count, const batch_kernel_set& kernels
 }
 
 template <class Walk>
-void run_walk_batched(Walk walk, uint32_t count, const batch_kernel_set& kernels,
-                      const batch_chain& chain) {
+void batch_walked_pixels(Walk walk, uint32_t count, const batch_kernel_set& kernels,
+                         const batch_chain& chain) {
   walked_pixels<Walk> pixels(walk);
-  run_batched(pixels, count, kernels, chain);
+  batch_in_chunks(pixels, count, kernels, chain);
 }
 
-inline void run_interleaved_batched(const uint8_t* source, uint8_t* destination, uint32_t count,
+inline void batch_contiguous_pixels(const uint8_t* source, uint8_t* destination, uint32_t count,
                                     const batch_kernel_set& kernels, const batch_chain& chain) {
   interleaved_pixels pixels(source, destination, count);
-  run_batched(pixels, count, kernels, chain);
+  batch_in_chunks(pixels, count, kernels, chain);
 }
 
 }  // namespace colorphrase

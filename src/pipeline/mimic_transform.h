@@ -2,7 +2,7 @@
 // carried to six given colours, interpolating linearly inside six tetrahedra around the grey axis.
 #pragma once
 
-#include "colour/lanes.h"
+#include "simd/lanes.h"
 
 namespace colorphrase {
 

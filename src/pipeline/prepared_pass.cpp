@@ -24,20 +24,20 @@ prepared_pass::prepared_pass(const float* mimic, const float* tone_settings,
     for (const color_rule* rule = rules_->first_rule; rule != nullptr; rule = rule->next)
       ++rule_count;
   if (rule_count > 0) {
-    rule_slots_ =
-        static_cast<rule_lanes_slots*>(std::malloc(rule_count * sizeof(rule_lanes_slots)));
+    rule_functions_ =
+        static_cast<rule_batch_functions*>(std::malloc(rule_count * sizeof(rule_batch_functions)));
     // Without the table the pass still runs, one pixel at a time.
-    if (rule_slots_ == nullptr) return;
+    if (rule_functions_ == nullptr) return;
     size_t i = 0;
     for (const color_rule* rule = rules_->first_rule; rule != nullptr; rule = rule->next, ++i)
-      if (!kernels->find_slots(*rule, rule_slots_[i])) return;
+      if (!kernels->find_batch_functions(*rule, rule_functions_[i])) return;
   }
-  batch_.rule_slots = rule_slots_;
+  batch_.rule_functions = rule_functions_;
   kernels_ = kernels;
 }
 
 prepared_pass::~prepared_pass() {
-  std::free(rule_slots_);
+  std::free(rule_functions_);
   release_rule_list(rules_);
 }
 

@@ -27,7 +27,7 @@ class prepared_pass {
  private:
   tone_params tone_{};
   rule_list* rules_ = nullptr;
-  rule_lanes_slots* rule_slots_ = nullptr;
+  rule_batch_functions* rule_functions_ = nullptr;
   const batch_kernel_set* kernels_ = nullptr;
   pixel_chain chain_{};
   batch_chain batch_{};

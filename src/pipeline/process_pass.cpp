@@ -1,11 +1,13 @@
-// The exported entries: the walk over the host's pixel pointers, and over contiguous rows.
+// The pass: the walks over the host's pointer slots and over rows of interleaved pixels, and
+// the one place that chooses how a call's pixels run.
+#include "pipeline/process_pass.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#include "colorphrase/colorphrase.h"
 #include "pipeline/batched_pass.h"
+#include "pipeline/pass_sizes.h"
 #include "pipeline/prepared_pass.h"
-#include "pipeline/process_pass.h"
 #include "pipeline/sample_conversion.h"
 
 namespace colorphrase {
@@ -32,7 +34,7 @@ class slot_walk {
   }
   // Passes over `n` pixels, at most left_in_row().
   void skip(uint32_t n) {
-    slot_ += static_cast<std::ptrdiff_t>(pixel_step_) * n;
+    slot_ += pixel_step_ * n;
     // With a row length of 0 the countdown wraps and never reaches 0 within one call.
     row_countdown_ -= n;
     if (row_countdown_ == 0) {
@@ -42,6 +44,7 @@ class slot_walk {
   }
   // Pixels up to the end of the row (all of them when rows are unbounded).
   uint32_t left_in_row() const { return row_countdown_ == 0 ? UINT32_MAX : row_countdown_; }
+  bool slots_three_apart() const { return pixel_step_ == 3; }
   unsigned char* const* source_slots() const { return source_ + slot_; }
   unsigned char* const* destination_slots() const { return destination_ + slot_; }
 
@@ -54,42 +57,44 @@ class slot_walk {
   uint32_t row_countdown_;
 };
 
-// Rows of interleaved pixels, each row `stride` bytes after the last, each pixel
+// Rows of `width` interleaved pixels, each row `stride` bytes after the last, each pixel
 // `pixel_bytes` after the last (3 for RGB, 4 for RGBA whose fourth byte is left alone).
-// `independent`: no pixel reads what an earlier one writes, known from the layout alone.
+struct row_layout {
+  const uint8_t* source;
+  size_t source_stride;
+  uint8_t* destination;
+  size_t destination_stride;
+  uint32_t width;
+  size_t pixel_bytes;
+};
+
+// The rows' pixels one after another. `independent`: no pixel reads what an earlier one
+// writes, known from the layout alone.
 template <bool independent>
 class row_walk {
  public:
   static constexpr bool reads_only_unwritten = independent;
   using target = interleaved_target;
-  row_walk(const uint8_t* source, size_t source_stride, uint8_t* destination,
-           size_t destination_stride, uint32_t width, size_t pixel_bytes = 3)
-      : source_(source),
-        destination_(destination),
-        source_stride_(source_stride),
-        destination_stride_(destination_stride),
-        pixel_bytes_(pixel_bytes),
-        width_(width) {}
+  explicit row_walk(const row_layout& rows) : rows_(rows) {}
   pixel_samples next() {
-    const uint8_t* s = source_ + pixel_bytes_ * x_;
-    uint8_t* d = destination_ + pixel_bytes_ * x_;
-    if (++x_ == width_) {
+    const uint8_t* s = rows_.source + rows_.pixel_bytes * x_;
+    uint8_t* d = rows_.destination + rows_.pixel_bytes * x_;
+    if (++x_ == rows_.width) {
       x_ = 0;
-      source_ += source_stride_;
-      destination_ += destination_stride_;
+      rows_.source += rows_.source_stride;
+      rows_.destination += rows_.destination_stride;
     }
     return {{s, s + 1, s + 2}, {d, d + 1, d + 2}};
   }
+  const row_layout& layout() const { return rows_; }
 
  private:
-  const uint8_t* source_;
-  uint8_t* destination_;
-  size_t source_stride_, destination_stride_, pixel_bytes_;
-  uint32_t width_, x_ = 0;
+  row_layout rows_;
+  uint32_t x_ = 0;
 };
 
 template <class Walk>
-void run_one_pixel_at_a_time(Walk walk, uint32_t count, const pixel_chain& chain) {
+void process_one_pixel_at_a_time(Walk walk, uint32_t count, const pixel_chain& chain) {
   for (uint32_t k = 0; k < count; ++k) {
     const pixel_samples p = walk.next();
     float r = byte_to_channel(*p.source[0]);
@@ -115,65 +120,10 @@ void copy_pixels(Walk walk, uint32_t count) {
   }
 }
 
-bool has_stages(const pixel_chain& chain) {
-  return chain.mimic != nullptr || chain.tone != nullptr || chain.rules != nullptr;
-}
-
-template <class Walk>
-void run_prepared(Walk walk, uint32_t count, const prepared_pass& prepared) {
-  if (!has_stages(prepared.chain()))
-    copy_pixels(walk, count);
-  else if (prepared.kernels() != nullptr)
-    run_walk_batched(walk, count, *prepared.kernels(), prepared.batch());
-  else
-    run_one_pixel_at_a_time(walk, count, prepared.chain());
-}
-
-// In place with equal strides, or into memory the source does not touch: the pixels can be
-// read ahead of any write.
-bool rows_independent(const uint8_t* source, size_t source_stride, const uint8_t* destination,
-                      size_t destination_stride, uint32_t width, uint32_t rows,
-                      size_t pixel_bytes) {
-  if (source == destination && source_stride == destination_stride) return true;
-  const size_t row_bytes = pixel_bytes * width;
-  const uintptr_t s = address(source), d = address(destination);
-  const uintptr_t s_end = s + (rows - 1) * source_stride + row_bytes;
-  const uintptr_t d_end = d + (rows - 1) * destination_stride + row_bytes;
-  return s_end <= d || d_end <= s;
-}
-
-void run_rows_of(const uint8_t* source, size_t source_stride, uint8_t* destination,
-                 size_t destination_stride, uint32_t width, uint32_t rows, size_t pixel_bytes,
-                 const prepared_pass& prepared) {
-  const uint32_t count = width * rows;
-  const bool independent = rows_independent(source, source_stride, destination, destination_stride,
-                                            width, rows, pixel_bytes);
-  if (independent && pixel_bytes == 3 && has_stages(prepared.chain()) &&
-      prepared.kernels() != nullptr) {
-    const batch_kernel_set& kernels = *prepared.kernels();
-    const size_t row_bytes = size_t{3} * width;
-    if (source_stride == row_bytes && destination_stride == row_bytes) {
-      run_interleaved_batched(source, destination, count, kernels, prepared.batch());
-    } else {
-      for (uint32_t y = 0; y < rows; ++y)
-        run_interleaved_batched(source + y * source_stride, destination + y * destination_stride,
-                                width, kernels, prepared.batch());
-    }
-  } else if (independent) {
-    run_prepared(
-        row_walk<true>(source, source_stride, destination, destination_stride, width, pixel_bytes),
-        count, prepared);
-  } else {
-    run_prepared(
-        row_walk<false>(source, source_stride, destination, destination_stride, width, pixel_bytes),
-        count, prepared);
-  }
-}
-
 // Whether `n` pixels (3 slots apart, within one row) name consecutive interleaved samples with
 // the destination not ahead of the source: then no pixel reads what an earlier one writes, and
 // they run as contiguous pixels without going through the slots one by one.
-bool interleaved_in_slots(const slot_walk& walk, uint32_t n, const batch_kernel_set& kernels) {
+bool contiguous_in_slots(const slot_walk& walk, uint32_t n, const batch_kernel_set& kernels) {
   const size_t slots = size_t{3} * n;
   if (!kernels.slots_consecutive(walk.source_slots(), slots) ||
       !kernels.slots_consecutive(walk.destination_slots(), slots))
@@ -182,88 +132,118 @@ bool interleaved_in_slots(const slot_walk& walk, uint32_t n, const batch_kernel_
   return d <= s || d - s >= slots;
 }
 
-void run_slots_batched(const pass_addressing& at, const prepared_pass& prepared) {
+// The slot walk in walk blocks, each within one row: a block whose slots name contiguous pixels
+// runs as such.
+void batch_pixels(slot_walk walk, uint32_t count, const prepared_pass& prepared) {
   const batch_kernel_set& kernels = *prepared.kernels();
-  constexpr uint32_t block = 4096;
-  slot_walk walk(at);
-  for (uint32_t done = 0; done < at.pixel_count;) {
-    uint32_t n = at.pixel_count - done < block ? at.pixel_count - done : block;
+  for (uint32_t done = 0; done < count;) {
+    uint32_t n = count - done < walk_block_pixels ? count - done : walk_block_pixels;
     n = n < walk.left_in_row() ? n : walk.left_in_row();
-    if (at.pixel_step == 3 && interleaved_in_slots(walk, n, kernels))
-      run_interleaved_batched(walk.source_slots()[0], walk.destination_slots()[0], n, kernels,
+    if (walk.slots_three_apart() && contiguous_in_slots(walk, n, kernels))
+      batch_contiguous_pixels(walk.source_slots()[0], walk.destination_slots()[0], n, kernels,
                               prepared.batch());
     else
-      run_walk_batched(walk, n, kernels, prepared.batch());
+      batch_walked_pixels(walk, n, kernels, prepared.batch());
     walk.skip(n);
     done += n;
   }
 }
 
+// Independent rows of three-byte pixels run as contiguous pixels, all at once when the rows
+// follow each other without a gap.
+template <bool independent>
+void batch_pixels(row_walk<independent> walk, uint32_t count, const prepared_pass& prepared) {
+  const row_layout& rows = walk.layout();
+  const batch_kernel_set& kernels = *prepared.kernels();
+  if (!independent || rows.pixel_bytes != 3) {
+    batch_walked_pixels(walk, count, kernels, prepared.batch());
+    return;
+  }
+  const size_t row_bytes = size_t{3} * rows.width;
+  if (rows.source_stride == row_bytes && rows.destination_stride == row_bytes) {
+    batch_contiguous_pixels(rows.source, rows.destination, count, kernels, prepared.batch());
+    return;
+  }
+  for (uint32_t y = 0; y < count / rows.width; ++y)
+    batch_contiguous_pixels(rows.source + y * rows.source_stride,
+                            rows.destination + y * rows.destination_stride, rows.width, kernels,
+                            prepared.batch());
+}
+
+enum class pass_route { copy, one_pixel, batched };
+
+// The one choice of how a call's pixels run: copied when no stage changes them, in batches
+// when the instruction set's kernels can run the chain, otherwise one pixel at a time.
+pass_route route_of(const prepared_pass& prepared) {
+  const pixel_chain& chain = prepared.chain();
+  if (chain.mimic == nullptr && chain.tone == nullptr && chain.rules == nullptr)
+    return pass_route::copy;
+  return prepared.kernels() != nullptr ? pass_route::batched : pass_route::one_pixel;
+}
+
+template <class Walk>
+void process_walk(Walk walk, uint32_t count, const prepared_pass& prepared) {
+  switch (route_of(prepared)) {
+    case pass_route::copy:
+      copy_pixels(walk, count);
+      break;
+    case pass_route::one_pixel:
+      process_one_pixel_at_a_time(walk, count, prepared.chain());
+      break;
+    case pass_route::batched:
+      batch_pixels(walk, count, prepared);
+      break;
+  }
+}
+
+// In place with equal strides, or into memory the source does not touch: the pixels can be
+// read ahead of any write.
+bool rows_independent(const row_layout& rows, uint32_t row_count) {
+  if (rows.source == rows.destination && rows.source_stride == rows.destination_stride) return true;
+  const size_t row_bytes = rows.pixel_bytes * rows.width;
+  const uintptr_t s = address(rows.source), d = address(rows.destination);
+  const uintptr_t s_end = s + (row_count - 1) * rows.source_stride + row_bytes;
+  const uintptr_t d_end = d + (row_count - 1) * rows.destination_stride + row_bytes;
+  return s_end <= d || d_end <= s;
+}
+
+// Rows whose pixel count fits in 32 bits.
+void process_row_span(const row_layout& rows, uint32_t row_count, const prepared_pass& prepared) {
+  const uint32_t count = rows.width * row_count;
+  if (rows_independent(rows, row_count))
+    process_walk(row_walk<true>(rows), count, prepared);
+  else
+    process_walk(row_walk<false>(rows), count, prepared);
+}
+
 }  // namespace
 
 void run_pass(const pass_addressing& at, const prepared_pass& prepared) {
-  const pixel_chain& chain = prepared.chain();
-  if (!has_stages(chain))
-    copy_pixels(slot_walk(at), at.pixel_count);
-  else if (prepared.kernels() != nullptr)
-    run_slots_batched(at, prepared);
-  else
-    run_one_pixel_at_a_time(slot_walk(at), at.pixel_count, chain);
+  process_walk(slot_walk(at), at.pixel_count, prepared);
 }
 
 void run_rows(const uint8_t* source, size_t source_stride, uint8_t* destination,
               size_t destination_stride, uint32_t width, uint32_t height,
               const prepared_pass& prepared) {
   if (width == 0 || height == 0) return;
-  // One walk per block of rows keeps the pixel count within 32 bits.
-  const uint32_t rows_per_block = static_cast<uint32_t>(UINT32_MAX / width);
-  for (uint32_t y = 0; y < height; y += rows_per_block) {
-    const uint32_t rows = height - y < rows_per_block ? height - y : rows_per_block;
-    run_rows_of(source + y * source_stride, source_stride, destination + y * destination_stride,
-                destination_stride, width, rows, 3, prepared);
+  const uint32_t rows_per_span = call_span_pixels / width;
+  for (uint32_t y = 0; y < height; y += rows_per_span) {
+    const uint32_t rows = height - y < rows_per_span ? height - y : rows_per_span;
+    process_row_span({source + y * source_stride, source_stride,
+                      destination + y * destination_stride, destination_stride, width, 3},
+                     rows, prepared);
   }
 }
 
 void process_interleaved(const prepared_pass& prepared, const uint8_t* source, uint8_t* destination,
                          size_t count, size_t pixel_bytes) noexcept {
-  // One row per block of at most 2^31 pixels keeps every count within 32 bits.
-  constexpr size_t block = size_t{1} << 31;
-  for (size_t done = 0; done < count; done += block) {
-    const uint32_t n = static_cast<uint32_t>(count - done < block ? count - done : block);
-    run_rows_of(source + done * pixel_bytes, 0, destination + done * pixel_bytes, 0, n, 1,
-                pixel_bytes, prepared);
+  for (size_t done = 0; done < count; done += call_span_pixels) {
+    const uint32_t n =
+        static_cast<uint32_t>(count - done < call_span_pixels ? count - done : call_span_pixels);
+    process_row_span(
+        {source + done * pixel_bytes, 0, destination + done * pixel_bytes, 0, n, pixel_bytes}, 1,
+        prepared);
   }
 }
 
 }  // namespace colorphrase
-
-extern "C" {
-
-COLORPHRASE_EXPORT void process_mimic_data(unsigned char** source, unsigned char** destination,
-                                           int32_t pixel_step, uint32_t pixel_count,
-                                           uint32_t row_length, int32_t row_skip,
-                                           const float* mimic, const float* tone_settings,
-                                           const char** phrase_text) {
-  using namespace colorphrase;
-  const prepared_pass prepared(mimic, tone_settings, phrase_text);
-  run_pass({source, destination, pixel_step, pixel_count, row_length, row_skip}, prepared);
-}
-
-COLORPHRASE_EXPORT void process_rgb8(const unsigned char* source, size_t source_stride,
-                                     unsigned char* destination, size_t destination_stride,
-                                     uint32_t width, uint32_t height, const float* mimic,
-                                     const float* tone_settings, const char** phrase_text) {
-  using namespace colorphrase;
-  const prepared_pass prepared(mimic, tone_settings, phrase_text);
-  run_rows(source, source_stride, destination, destination_stride, width, height, prepared);
-}
-
-COLORPHRASE_EXPORT int32_t test_method(int32_t value) {
-  // The low 32 bits of the square, without signed overflow.
-  const uint32_t v = static_cast<uint32_t>(value);
-  return static_cast<int32_t>(v * v);
-}
-
-COLORPHRASE_EXPORT void test_method2(int32_t* out) { *out = 100; }
-
-}  // extern "C"

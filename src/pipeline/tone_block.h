@@ -2,7 +2,7 @@
 // fold-back, then a curve per channel.
 #pragma once
 
-#include "rules/fold_into_gamut.h"
+#include "colour/fold_into_gamut.h"
 
 namespace colorphrase {
 

@@ -1,8 +1,8 @@
 // Evaluating a rule list on a colour (one pixel, or a batch of pixels).
 #pragma once
 
+#include "colour/fold_into_gamut.h"
 #include "rules/color_rule.h"
-#include "rules/fold_into_gamut.h"
 
 namespace colorphrase {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "colour/lanes.h"
+#include "simd/lanes.h"
 #include "rules/color_rule.h"
 
 namespace colorphrase::test_support {

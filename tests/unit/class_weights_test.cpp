@@ -9,7 +9,7 @@
 #include <iterator>
 #include <limits>
 
-#include "colour/lanes.h"
+#include "simd/lanes.h"
 #include "lane_check.h"
 
 namespace colorphrase {

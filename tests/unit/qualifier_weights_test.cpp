@@ -6,7 +6,7 @@
 #include <iomanip>
 #include <iterator>
 
-#include "colour/lanes.h"
+#include "simd/lanes.h"
 #include "lane_check.h"
 
 namespace colorphrase {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rules/apply_rules.h"
-#include "rules/fold_into_gamut.h"
+#include "colour/fold_into_gamut.h"
 
 namespace colorphrase {
 namespace {

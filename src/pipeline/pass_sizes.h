@@ -1,0 +1,40 @@
+// The sizes the pass works in, each named once. From small to large:
+//
+//   lane         one channel of one colour in a vector register (simd/lanes.h: lane_count);
+//   batch        lane_count colours, one vector per channel, the width of every kernel step;
+//   group        the colours each kernel stage loops over before the next stage starts;
+//   repeat block the contiguous pixels compared with their predecessors at once;
+//   chunk        the pixels collected (their colours made distinct) for one kernel call;
+//   walk block   the slot walk's pixels tested at once for naming consecutive samples;
+//   call span    the pixels one walk covers, so that counts stay within 32 bits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "simd/lanes.h"
+
+namespace colorphrase {
+
+// A batch is lane_count colours; counts handed to the kernel are rounded up to whole batches.
+constexpr int batch_colours = lane_count;
+
+// The stages of a group are independent batches, so the processor overlaps them, and a rule's
+// batch functions are called once per group. Four planes of it stay in the first-level cache.
+constexpr int group_colours = 32 * batch_colours;
+
+// A contiguous run of repeats is recognised a whole block at a time.
+constexpr int repeat_block_pixels = 16;
+
+// A chunk's buffers stay under 20 KB, in the first-level cache and on a small stack: wide
+// per-pixel targets (three sample pointers) take half as many pixels.
+constexpr int chunk_pixels = 128 * batch_colours;
+constexpr int chunk_pixels_wide_targets = 64 * batch_colours;
+
+// The slot walk checks this many pixels at once for being contiguous in memory.
+constexpr uint32_t walk_block_pixels = 4096;
+
+// One walk covers at most this many pixels: every pixel count fits in 32 bits.
+constexpr uint32_t call_span_pixels = UINT32_MAX;
+
+}  // namespace colorphrase
