@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "simd/lanes.h"
 #include "rules/color_rule.h"
+#include "simd/lanes.h"
 
 namespace colorphrase::test_support {
 

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <limits>
 
-#include "simd/lanes.h"
 #include "lane_check.h"
+#include "simd/lanes.h"
 
 namespace colorphrase {
 namespace {

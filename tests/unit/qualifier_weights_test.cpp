@@ -6,8 +6,8 @@
 #include <iomanip>
 #include <iterator>
 
-#include "simd/lanes.h"
 #include "lane_check.h"
+#include "simd/lanes.h"
 
 namespace colorphrase {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/apply_rules.h"
 #include "colour/fold_into_gamut.h"
+#include "rules/apply_rules.h"
 
 namespace colorphrase {
 namespace {
