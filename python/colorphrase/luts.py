@@ -1,0 +1,71 @@
+"""The adjustment baked into a grid, and the LUT files ``colorphrase lut`` writes."""
+
+from __future__ import annotations
+
+import operator
+import os
+from typing import Optional, Union
+
+import numpy as np
+
+from . import _native
+from .adjustment import Adjustment
+
+_LIMITS = {
+    "cube": "a Cube LUT has {} to {} points per axis",
+    "hald": "a Hald CLUT's level is {} to {}",
+    "icc": "an ICC device link has {} to {} points per axis",
+}
+
+
+def _checked(adjustment: object) -> Adjustment:
+    if not isinstance(adjustment, Adjustment):
+        raise TypeError(f"a LUT is made from a colorphrase.Adjustment, not {type(adjustment).__name__}")
+    if not adjustment._pass.has_inputs:
+        raise ValueError("nothing to bake: the adjustment has no phrase, mimic block or tone settings")
+    return adjustment
+
+
+def _size(size: object, format: str) -> int:
+    low, high, default = _native.lut_sizes[format]
+    if size is None:
+        return default
+    if isinstance(size, bool):
+        raise TypeError("size is a whole number, not a bool")
+    try:
+        size = operator.index(size)
+    except TypeError:
+        raise TypeError(f"size is a whole number, not {type(size).__name__}") from None
+    if not low <= size <= high:
+        raise ValueError(f"size {size}: {_LIMITS[format].format(low, high)}")
+    return size
+
+
+def lut(adjustment: Adjustment, size: int = 33) -> np.ndarray:
+    """The adjustment sampled on a size x size x size grid over the colour cube.
+
+    Returns a float32 array of shape (size, size, size, 3) indexed ``[blue, green, red]``, so
+    that red varies fastest in memory as in a Cube file. Node i of an axis is the colour
+    i / (size - 1); the values are the chain's output saturated to [0, 1], as the files carry
+    them. ``size`` is 2 to 256.
+    """
+    return _checked(adjustment)._pass.lut(_size(size, "cube"))
+
+
+def write_lut(
+    adjustment: Adjustment,
+    path: Union[str, os.PathLike],
+    format: str = "cube",
+    size: Optional[int] = None,
+) -> None:
+    """Writes ``adjustment`` as a Cube, Hald or ICC file; see :meth:`Adjustment.write_lut`."""
+    adjustment = _checked(adjustment)
+    if format not in _native.lut_sizes:
+        raise ValueError(f"format {format!r}: accepted are 'cube', 'hald' and 'icc'")
+    size = _size(size, format)
+    path = os.fspath(path)
+    if not isinstance(path, str):
+        path = os.fsdecode(path)
+    if os.path.isdir(path):
+        raise IsADirectoryError(f"{path}: is a directory")
+    adjustment._pass.write_lut(path, format, size)

@@ -1,0 +1,311 @@
+// The compiled half of the Python package: the library's pass over numpy arrays, and the tools'
+// phrase explanation, vocabulary and LUT files, so that Python and the command line share one
+// copy of each. Arguments arrive checked by the Python modules around it; what is checked again
+// here is only what would otherwise touch memory outside the arrays.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/adjustment_inputs.h"
+#include "common/atomic_file.h"
+#include "common/phrase_diagnostics.h"
+#include "lut/cube_writer.h"
+#include "lut/hald_writer.h"
+#include "lut/icc_writer.h"
+#include "lut/lut_grid.h"
+#include "phrase/phrase_lists.h"
+#include "pipeline/prepared_pass.h"
+#include "pipeline/process_pass.h"
+
+namespace py = pybind11;
+
+namespace colorphrase::python {
+
+namespace {
+
+// An image as the pass sees it: rows of pixels of 3 or 4 samples, every step in bytes and
+// possibly negative (reversed axes), so any numpy layout of an (H, W, C) uint8 array fits.
+struct image_view {
+  uint8_t* data;
+  ptrdiff_t row_step, pixel_step, sample_step;
+
+  uint8_t* row(size_t y) const { return data + static_cast<ptrdiff_t>(y) * row_step; }
+  bool packed_rows(size_t channels) const {
+    return sample_step == 1 && pixel_step == static_cast<ptrdiff_t>(channels);
+  }
+};
+
+struct image_shape {
+  size_t height, width, channels;
+};
+
+image_view view_of(const py::array& array) {
+  return {static_cast<uint8_t*>(const_cast<void*>(array.data())), array.strides(0),
+          array.strides(1), array.strides(2)};
+}
+
+// Copies one row between a view and a packed buffer, in whichever direction `to_buffer` says.
+void move_row(const image_view& view, size_t y, size_t width, size_t channels, uint8_t* buffer,
+              bool to_buffer) {
+  uint8_t* pixel = view.row(y);
+  for (size_t x = 0; x < width; ++x, pixel += view.pixel_step) {
+    uint8_t* sample = pixel;
+    for (size_t c = 0; c < channels; ++c, sample += view.sample_step) {
+      if (to_buffer)
+        buffer[x * channels + c] = *sample;
+      else
+        *sample = buffer[x * channels + c];
+    }
+  }
+}
+
+// Rows [first, last) of `source` through the pass into `destination`. Packed rows go to the
+// library as they are; any other layout is gathered into a packed row, processed there and
+// scattered back. Alpha, when there is one, is carried over unchanged.
+void process_rows(const prepared_pass& pass, const image_view& source,
+                  const image_view& destination, const image_shape& shape, size_t first,
+                  size_t last) {
+  const size_t width = shape.width;
+  const size_t channels = shape.channels;
+  const size_t row_bytes = width * channels;
+  if (source.packed_rows(channels) && destination.packed_rows(channels)) {
+    // Rows back to back in both arrays are one run for the library.
+    const bool one_run = source.row_step == static_cast<ptrdiff_t>(row_bytes) &&
+                         destination.row_step == static_cast<ptrdiff_t>(row_bytes);
+    const size_t rows_per_call = one_run ? last - first : 1;
+    for (size_t y = first; y < last; y += rows_per_call) {
+      const size_t count = width * std::min(rows_per_call, last - y);
+      const uint8_t* from = source.row(y);
+      uint8_t* to = destination.row(y);
+      if (channels == 4 && from != to) {
+        // The library writes colour bytes only; the destination's alpha comes from the source.
+        std::memcpy(to, from, count * channels);
+        from = to;
+      }
+      process_interleaved(pass, from, to, count, channels);
+    }
+    return;
+  }
+  std::vector<uint8_t> buffer(row_bytes);
+  for (size_t y = first; y < last; ++y) {
+    move_row(source, y, width, channels, buffer.data(), true);
+    process_interleaved(pass, buffer.data(), buffer.data(), width, channels);
+    move_row(destination, y, width, channels, buffer.data(), false);
+  }
+}
+
+// Splits the rows into `threads` bands of consecutive rows, one thread each.
+void process_image(const prepared_pass& pass, const image_view& source,
+                   const image_view& destination, const image_shape& shape, size_t threads) {
+  threads = std::max<size_t>(1, std::min(threads, shape.height));
+  if (threads == 1 || shape.width == 0) {
+    process_rows(pass, source, destination, shape, 0, shape.height);
+    return;
+  }
+  const size_t band = (shape.height + threads - 1) / threads;
+  std::vector<std::thread> workers;
+  workers.reserve(threads - 1);
+  try {
+    for (size_t first = band; first < shape.height; first += band)
+      workers.emplace_back(process_rows, std::cref(pass), std::cref(source), std::cref(destination),
+                           std::cref(shape), first, std::min(first + band, shape.height));
+  } catch (...) {
+    for (auto& worker : workers) worker.join();
+    throw;
+  }
+  process_rows(pass, source, destination, shape, 0, std::min(band, shape.height));
+  for (auto& worker : workers) worker.join();
+}
+
+}  // namespace
+
+// The three inputs, kept alive as long as the pass that points into them, and read once.
+class adjustment_pass {
+ public:
+  adjustment_pass(std::optional<std::string> phrase, std::optional<std::vector<float>> mimic,
+                  std::optional<std::vector<float>> tone)
+      : phrase_(std::move(phrase)), mimic_(std::move(mimic)), tone_(std::move(tone)) {
+    if ((mimic_ && mimic_->size() != tools::mimic_count) ||
+        (tone_ && tone_->size() != tools::tone_count))
+      throw py::value_error("the mimic block takes 19 numbers and the tone settings 6");
+    text_ = phrase_ ? phrase_->c_str() : nullptr;
+    const char* start = text_;
+    pass_ = std::make_unique<prepared_pass>(mimic_ ? mimic_->data() : nullptr,
+                                            tone_ ? tone_->data() : nullptr,
+                                            phrase_ ? &text_ : nullptr);
+    // The library writes the text pointer back: null when the whole text was read.
+    if (phrase_ && text_ != nullptr) stop_offset_ = static_cast<size_t>(text_ - start);
+  }
+
+  std::optional<size_t> stop_offset() const { return stop_offset_; }
+  const prepared_pass& pass() const { return *pass_; }
+  bool has_inputs() const { return phrase_ || mimic_ || tone_; }
+  bool has_mimic() const { return mimic_.has_value(); }
+  bool has_tone() const { return tone_.has_value(); }
+  const std::optional<std::string>& phrase() const { return phrase_; }
+
+  void apply(const py::array& source, py::array& destination, size_t threads) const {
+    const image_shape shape = checked_shape(source, destination);
+    if (!destination.writeable()) throw py::value_error("the output array is read-only");
+    const image_view from = view_of(source);
+    const image_view to = view_of(destination);
+    py::gil_scoped_release unlocked;
+    process_image(*pass_, from, to, shape, threads);
+  }
+
+ private:
+  static image_shape checked_shape(const py::array& source, const py::array& destination) {
+    for (const py::array* array : {&source, &destination})
+      if (array->ndim() != 3 || array->itemsize() != 1 || array->dtype().kind() != 'u')
+        throw py::type_error("images are uint8 arrays of shape (H, W, 3) or (H, W, 4)");
+    const image_shape shape{static_cast<size_t>(source.shape(0)),
+                            static_cast<size_t>(source.shape(1)),
+                            static_cast<size_t>(source.shape(2))};
+    if (shape.channels != 3 && shape.channels != 4)
+      throw py::value_error("images have 3 or 4 channels");
+    for (int axis = 0; axis < 3; ++axis)
+      if (destination.shape(axis) != source.shape(axis))
+        throw py::value_error("the output array's shape differs from the image's");
+    return shape;
+  }
+
+  std::optional<std::string> phrase_;
+  std::optional<std::vector<float>> mimic_;
+  std::optional<std::vector<float>> tone_;
+  const char* text_ = nullptr;
+  std::unique_ptr<prepared_pass> pass_;
+  std::optional<size_t> stop_offset_;
+};
+
+namespace {
+
+// What a LUT file's title or description says, as `colorphrase lut` writes it: the phrase, or
+// which other inputs made the adjustment.
+std::string describe(const adjustment_pass& adjustment) {
+  const char* blanks = " \t\r\n\f\v";
+  if (const auto& phrase = adjustment.phrase()) {
+    const size_t first = phrase->find_first_not_of(blanks);
+    if (first != std::string::npos)
+      return phrase->substr(first, phrase->find_last_not_of(blanks) - first + 1);
+  }
+  std::string parts;
+  if (adjustment.has_mimic()) parts = "mimic block";
+  if (adjustment.has_tone()) parts += parts.empty() ? "tone settings" : " and tone settings";
+  if (parts.empty()) parts = "empty phrase";
+  return "colorphrase: " + parts;
+}
+
+lut::lut_grid sampled(const adjustment_pass& adjustment, int size) {
+  py::gil_scoped_release unlocked;
+  return lut::sample_grid(adjustment.pass().chain(), size);
+}
+
+// The grid as the files carry it, saturated, in an array indexed [blue][green][red][channel].
+py::array_t<float> lut_array(const adjustment_pass& adjustment, int size) {
+  if (size < lut::cube_min_size || size > lut::cube_max_size)
+    throw py::value_error("a LUT has " + std::to_string(lut::cube_min_size) + " to " +
+                          std::to_string(lut::cube_max_size) + " points per axis, not " +
+                          std::to_string(size));
+  const lut::lut_grid grid = sampled(adjustment, size);
+  const auto n = static_cast<py::ssize_t>(size);
+  py::array_t<float> out({n, n, n, py::ssize_t{3}});
+  float* values = out.mutable_data();
+  for (size_t i = 0; i < grid.rgb.size(); ++i) values[i] = lut::saturate_channel(grid.rgb[i]);
+  return out;
+}
+
+// Writes the file `colorphrase lut --format FORMAT --size SIZE` writes, through a temporary file
+// renamed into place. `size` is points per axis, or the level for "hald".
+void write_lut(const adjustment_pass& adjustment, const std::string& path,
+               const std::string& format, int size) {
+  const std::string description = describe(adjustment);
+  const int points = format == "hald" ? lut::hald_grid_size(size) : size;
+  const lut::lut_grid grid = sampled(adjustment, points);
+  tools::atomic_file file(path);
+  std::string error;
+  bool written = file.open(&error);
+  if (written && format == "cube") {
+    written = lut::write_cube_file(
+        grid, description, [&](std::string_view piece) { return file.write(piece, &error); });
+  } else if (written) {
+    std::string bytes;
+    written = (format == "hald" ? lut::hald_png_bytes(grid, bytes, error)
+                                : lut::icc_profile_bytes(grid, description, bytes, error)) &&
+              file.write(bytes, &error);
+  }
+  if (!written || !file.commit(&error)) {
+    PyErr_SetString(PyExc_OSError, (path + ": cannot write: " + error).c_str());
+    throw py::error_already_set();
+  }
+}
+
+// Every phrase by category, as `colorphrase vocabulary --json` lists them.
+py::dict vocabulary() {
+  py::dict out;
+  for (const word_category category : {category_verb, category_qualifier, category_color_class,
+                                       category_amount, category_effect}) {
+    py::list entries;
+    for (const phrase_entry& entry : phrases_of(category)) {
+      py::dict item;
+      item["phrase"] = entry.phrase;
+      item["word"] = describe_word(entry.word).text;
+      entries.append(item);
+    }
+    out[tools::category_name(category)] = entries;
+  }
+  return out;
+}
+
+}  // namespace
+
+}  // namespace colorphrase::python
+
+PYBIND11_MODULE(_native, module) {
+  using namespace colorphrase;
+  using namespace colorphrase::python;
+  module.doc() = "The compiled part of colorphrase; use the colorphrase package instead.";
+
+  py::class_<adjustment_pass>(module, "Pass")
+      .def(py::init<std::optional<std::string>, std::optional<std::vector<float>>,
+                    std::optional<std::vector<float>>>(),
+           py::arg("phrase"), py::arg("mimic"), py::arg("tone"))
+      .def_property_readonly("stop_offset", &adjustment_pass::stop_offset)
+      .def_property_readonly("has_inputs", &adjustment_pass::has_inputs)
+      .def("apply", &adjustment_pass::apply, py::arg("source"), py::arg("destination"),
+           py::arg("threads"))
+      .def("lut", &lut_array, py::arg("size"))
+      .def("write_lut", &write_lut, py::arg("path"), py::arg("format"), py::arg("size"));
+
+  module.def(
+      "explain_json",
+      [](const std::string& text) {
+        return tools::format_explanation_json(tools::explain_phrase(text));
+      },
+      py::arg("text"));
+  module.def(
+      "phrase_problems",
+      [](const std::string& text) {
+        const auto explanation = tools::explain_phrase(text);
+        return py::make_tuple(tools::summarize_explanation(explanation),
+                              tools::format_problems_text(explanation));
+      },
+      py::arg("text"));
+  module.def("vocabulary", &vocabulary);
+
+  module.attr("mimic_count") = tools::mimic_count;
+  module.attr("tone_count") = tools::tone_count;
+  py::dict sizes;
+  sizes["cube"] = py::make_tuple(lut::cube_min_size, lut::cube_max_size, lut::cube_default_size);
+  sizes["hald"] = py::make_tuple(lut::hald_min_level, lut::hald_max_level, lut::hald_default_level);
+  sizes["icc"] = py::make_tuple(lut::icc_min_size, lut::icc_max_size, lut::icc_default_size);
+  module.attr("lut_sizes") = sizes;
+}
