@@ -37,12 +37,16 @@ def _numbers(values: Optional[Numbers], count: int, name: str, order: str) -> Op
     if array.ndim != 1 or array.size != count:
         given = f"{array.size} numbers" if array.ndim == 1 else f"an array of shape {array.shape}"
         raise ValueError(f"{name} takes {count} numbers ({order}); {given} given")
-    single = array.astype(np.float32)
-    for index, (value, rounded) in enumerate(zip(array, single)):
+    for index, value in enumerate(array):
         if not math.isfinite(value):
             raise ValueError(f"{name} item {index + 1} is {value}; every number must be finite")
-        if not math.isfinite(rounded):
-            raise ValueError(f"{name} item {index + 1} ({value}) is out of single precision range")
+    with np.errstate(over="ignore"):
+        single = array.astype(np.float32)
+    for index, value in enumerate(single):
+        if not math.isfinite(value):
+            raise ValueError(
+                f"{name} item {index + 1} ({array[index]}) is out of single precision range"
+            )
     return tuple(float(x) for x in single)
 
 

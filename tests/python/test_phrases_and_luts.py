@@ -1,0 +1,81 @@
+"""explain(), vocabulary() and the LUT files are those of the colorphrase program."""
+
+import json
+
+import numpy as np
+import pytest
+
+import colorphrase
+from conftest import MIMIC, PHRASE, TONE, run_program
+
+PHRASES = [
+    PHRASE,
+    "Make the reds more vivid.",
+    "Make greys slightly warmer.",
+    "Make reds.",
+    "make skin tones a bit warmer",
+    "Make reds more vivid.   Make sky blues less cyan:",
+    "Make rouges plus vifs. é",
+]
+
+
+@pytest.mark.parametrize("text", PHRASES)
+def test_explain_is_the_programs_json(text):
+    shown = run_program("explain", "--json", "--", text, check=False)
+    assert colorphrase.explain(text) == json.loads(shown.stdout)
+
+
+def test_vocabulary_is_the_programs_json():
+    listed = json.loads(run_program("vocabulary", "--json").stdout)
+    vocabulary = colorphrase.vocabulary()
+    assert vocabulary == listed
+    assert list(vocabulary) == list(listed)
+
+
+def _numbers(values):
+    return ",".join(repr(v) for v in values)
+
+
+INPUTS = [
+    dict(phrase=PHRASE),
+    dict(tone=TONE),
+    dict(phrase="Make sky blues a lot more cyan.", tone=TONE, mimic=MIMIC),
+    dict(mimic=MIMIC),
+]
+
+
+def _program_options(inputs):
+    options = []
+    if "phrase" in inputs:
+        options += ["--phrase", inputs["phrase"]]
+    if "tone" in inputs:
+        options += [f"--tone={_numbers(inputs['tone'])}"]
+    if "mimic" in inputs:
+        options += [f"--mimic={_numbers(inputs['mimic'])}"]
+    return options
+
+
+@pytest.mark.parametrize("format, size", [("cube", None), ("cube", 5), ("hald", 2), ("icc", 9)])
+@pytest.mark.parametrize("inputs", INPUTS, ids=lambda i: "+".join(i))
+def test_write_lut_writes_the_programs_file(tmp_path, inputs, format, size):
+    ours, theirs = tmp_path / "ours", tmp_path / "theirs"
+    colorphrase.Adjustment(**inputs).write_lut(ours, format=format, size=size)
+    run_program("lut", *_program_options(inputs), "--format", format,
+                *(["--size", size] if size else []), theirs)
+    assert ours.read_bytes() == theirs.read_bytes()
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["ours", "theirs"]
+
+
+def test_lut_array_holds_the_cube_files_values(tmp_path):
+    adjustment = colorphrase.Adjustment(PHRASE, TONE)
+    grid = colorphrase.lut(adjustment, size=7)
+    assert grid.shape == (7, 7, 7, 3) and grid.dtype == np.float32
+    adjustment.write_lut(tmp_path / "x.cube", size=7)
+    rows = [line.split() for line in (tmp_path / "x.cube").read_text().splitlines()
+            if line[:1].isdigit()]
+    in_file = np.array(rows, dtype=np.float64).reshape(7, 7, 7, 3)  # red fastest
+    np.testing.assert_allclose(grid, in_file, atol=5e-7, rtol=0)
+    # The corners of the cube: node [0, 0, 0] is black, node [0, 0, 6] pure red.
+    assert grid[0, 0, 0].tolist() == pytest.approx(colorphrase.lut(adjustment, 2)[0, 0, 0].tolist())
+    red = colorphrase.apply(np.array([[[255, 0, 0]]], np.uint8), PHRASE, TONE)[0, 0]
+    assert np.abs(grid[0, 0, 6] * 255 - red).max() <= 0.5 + 1e-3
