@@ -196,6 +196,10 @@ class Adjustment:
     def __reduce__(self):
         return (_rebuild, (self._phrase, self._tone, self._mimic))
 
+    def __dask_tokenize__(self):
+        # Equal settings make equal adjustments, so Dask may share their results.
+        return ("colorphrase.Adjustment", self._phrase, self._tone, self._mimic)
+
     def __repr__(self) -> str:
         parts = [f"{name}={value!r}" for name, value in
                  (("phrase", self._phrase), ("tone", self._tone), ("mimic", self._mimic))
