@@ -17,14 +17,12 @@
 
 #include "common/adjustment_inputs.h"
 #include "common/atomic_file.h"
+#include "common/core_interface.h"
 #include "common/phrase_diagnostics.h"
 #include "lut/cube_writer.h"
 #include "lut/hald_writer.h"
 #include "lut/icc_writer.h"
 #include "lut/lut_grid.h"
-#include "phrase/phrase_lists.h"
-#include "pipeline/prepared_pass.h"
-#include "pipeline/process_pass.h"
 
 namespace py = pybind11;
 
