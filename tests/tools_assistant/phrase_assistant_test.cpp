@@ -1,0 +1,258 @@
+// The phrase assistant against a table of phrases written the way people type them. A rewrite
+// is judged by its rules as the library reads them, compared with the rules of the canonical
+// text it should become; the strings themselves may differ.
+#include "assistant/phrase_assistant.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace colorphrase::tools {
+namespace {
+
+enum class expect { becomes, already_right, no_rewrite };
+
+struct phrase_case {
+  const char* group;
+  const char* said;
+  expect outcome;
+  const char* canonical;  // for becomes: text whose rules the rewrite must have
+};
+
+void PrintTo(const phrase_case& c, std::ostream* out) { *out << c.group << ": " << c.said; }
+
+constexpr expect becomes = expect::becomes;
+constexpr expect already_right = expect::already_right;
+constexpr expect no_rewrite = expect::no_rewrite;
+
+// Grouped by the kind of change. The "own" group was written before the assistant was tuned.
+const phrase_case cases[] = {
+    // Already wholly understood: no rewrite at all.
+    {"right", "Make dark reds a lot more vivid.", already_right, nullptr},
+    {"right", "make all colors except skin tones slightly less cool.", already_right, nullptr},
+    {"right", "Make light reds more vivid. Make blues less dark.", already_right, nullptr},
+    {"right", "Make reds more lighter.", already_right, nullptr},
+    {"right", "", already_right, nullptr},
+    {"right", "   ", already_right, nullptr},
+
+    // Capitals, articles, fillers, punctuation.
+    {"case", "MAKE REDS MORE VIVID.", becomes, "make reds more vivid."},
+    {"case", "Make Reds More Vivid", becomes, "Make reds more vivid."},
+    {"case", "make SKIN TONES less cool", becomes, "make skin tones less cool."},
+    {"filler", "Make the reds warmer.", becomes, "Make reds more warm."},
+    {"filler", "Please make the blues less dark!", becomes, "Make blues less dark."},
+    {"filler", "Make the image a bit warmer overall.", becomes, "Make colors a little more warm."},
+    {"filler", "Make reds more vivid, please.", becomes, "Make reds more vivid."},
+    {"filler", "\"Make reds more vivid.\"", becomes, "Make reds more vivid."},
+
+    // British spellings.
+    {"spelling", "Make greys slightly warmer.", becomes, "Make grays slightly more warm."},
+    {"spelling", "Make colours more colourful.", becomes, "Make colors more colorful."},
+    {"spelling", "Make the reds greyer.", becomes, "Make reds more gray."},
+    {"spelling", "Make red colours less dark.", becomes, "Make red colors less dark."},
+
+    // Typos, by edit distance against the words known.
+    {"typo", "Make reds more vivd.", becomes, "Make reds more vivid."},
+    {"typo", "Make bleus less dark.", becomes, "Make blues less dark."},
+    {"typo", "Make skin tones slightly wamer.", becomes, "Make skin tones slightly more warm."},
+    {"typo", "Make greens mroe vivid.", becomes, "Make greens more vivid."},
+
+    // Comparatives with and without an amount.
+    {"comparative", "make skin tones a bit warmer", becomes, "make skin tones a little more warm."},
+    {"comparative", "Make blues much more vivid.", becomes, "Make blues a lot more vivid."},
+    {"comparative", "Make reds a touch cooler.", becomes, "Make reds a little more cool."},
+    {"comparative", "Make yellows slightly brighter.", becomes,
+     "Make yellows slightly more bright."},
+    {"comparative", "Make greens far less vivid.", becomes, "Make greens considerably less vivid."},
+    {"comparative", "Make reds vivid.", becomes, "Make reds more vivid."},
+    {"comparative", "Make the shadows too dark? no, lighter", no_rewrite, nullptr},
+
+    // Lists and second clauses.
+    {"list", "Make reds, greens and blues more vivid.", becomes,
+     "Make reds more vivid. Make greens more vivid. Make blues more vivid."},
+    {"list", "Make reds and blues warmer.", becomes, "Make reds more warm. Make blues more warm."},
+    {"clause", "Make reds more vivid and blues less dark.", becomes,
+     "Make reds more vivid. Make blues less dark."},
+    {"clause", "Make reds more vivid; make blues less dark.", becomes,
+     "Make reds more vivid. Make blues less dark."},
+    {"clause", "Make reds more vivid! Make blues less dark!", becomes,
+     "Make reds more vivid. Make blues less dark."},
+    {"clause", "Make reds more vivid, blues less dark.", becomes,
+     "Make reds more vivid. Make blues less dark."},
+    {"clause", "Make reds more vivid and less dark.", becomes,
+     "Make reds more vivid. Make reds less dark."},
+
+    // Verbs that name an effect.
+    {"verb", "Brighten the image.", becomes, "Make colors more bright."},
+    {"verb", "Darken the sky a little.", becomes, "Make sky blues a little more dark."},
+    {"verb", "Increase contrast.", becomes, "Make colors more contrasty."},
+    {"verb", "Saturate the reds.", becomes, "Make reds more saturated."},
+    {"verb", "Desaturate the greens slightly.", becomes, "Make greens slightly less saturated."},
+    {"verb", "Warm up the skin tones.", becomes, "Make skin tones more warm."},
+    {"verb", "Cool down the blues.", becomes, "Make blues more cool."},
+
+    // Noun phrases for colour classes.
+    {"class", "Make the shadows lighter.", becomes, "Make dark colors more light."},
+    {"class", "Make the highlights a bit cooler.", becomes,
+     "Make light colors a little more cool."},
+    {"class", "Make the sky more vivid.", becomes, "Make sky blues more vivid."},
+    {"class", "Make the foliage greener.", becomes, "Make foliage greens more green."},
+    {"class", "Make skin warmer.", becomes, "Make skin tones more warm."},
+    {"class", "Make everything less contrasty.", becomes, "Make colors less contrasty."},
+    {"class", "Make red more vivid.", becomes, "Make reds more vivid."},
+
+    // The issue's trials beyond those above.
+    {"issue", "Make skin tones a little warmer.", becomes, "Make skin tones a little more warm."},
+    {"issue", "Make the greens slightly less vivid.", becomes, "Make greens slightly less vivid."},
+    {"issue", "Make all colours a touch warmer.", becomes, "Make all colors a little more warm."},
+    {"issue", "Make the grey colours cooler.", becomes, "Make gray colors more cool."},
+    {"issue", "make the image more colourful", becomes, "make colors more colorful."},
+    {"issue", "Darken the shadows.", becomes, "Make dark colors more dark."},
+    {"issue", "Brighten the highlights a bit.", becomes, "Make light colors a little more bright."},
+    {"issue", "Increase contrast in the shadows.", becomes, "Make dark colors more contrasty."},
+    {"issue", "Make the foliage a bit more vivid.", becomes,
+     "Make foliage greens a little more vivid."},
+    {"issue", "Make everything slightly cooler!", becomes, "Make colors slightly more cool."},
+    {"issue", "Make the sky much bluer.", becomes, "Make sky blues a lot more blue."},
+    {"issue", "Make skin tones much more warm.", becomes, "Make skin tones a lot more warm."},
+    {"issue", "Make reds more vivid; blues less dark.", becomes,
+     "Make reds more vivid. Make blues less dark."},
+    {"issue", "Please make the reds more vivid overall.", becomes, "Make reds more vivid."},
+    {"issue", "Make reds, oranges and yellows a bit warmer.", becomes,
+     "Make reds a little more warm. Make oranges a little more warm. "
+     "Make yellows a little more warm."},
+
+    // My own forty-odd, written before the assistant was tuned.
+    {"own", "Make the sky bluer.", becomes, "Make sky blues more blue."},
+    {"own", "Please make skin tones a little warmer.", becomes,
+     "Make skin tones a little more warm."},
+    {"own", "make the greens more vivid", becomes, "make greens more vivid"},
+    {"own", "Brighten the shadows.", becomes, "Make dark colors more bright."},
+    {"own", "Darken the highlights slightly.", becomes, "Make light colors slightly more dark."},
+    {"own", "Reduce the saturation of the blues.", becomes, "Make blues less saturated."},
+    {"own", "Make the whole image a bit cooler.", becomes, "Make colors a little more cool."},
+    {"own", "Make everything warmer!", becomes, "Make colors more warm."},
+    {"own", "Cool down the blues a little.", becomes, "Make blues a little more cool."},
+    {"own", "Make reds and oranges more vivid.", becomes,
+     "Make reds more vivid. Make oranges more vivid."},
+    {"own", "Make yellows, oranges and browns a lot warmer.", becomes,
+     "Make yellows a lot more warm. Make oranges a lot more warm. Make browns a lot more warm."},
+    {"own", "Make the reds less saturated and the blues more saturated.", becomes,
+     "Make reds less saturated. Make blues more saturated."},
+    {"own", "Make dark blues much darker.", becomes, "Make dark blues a lot more dark."},
+    {"own", "Make light greens slightly lighter.", becomes,
+     "Make light greens slightly more light."},
+    {"own", "Make the greys cooler.", becomes, "Make grays more cool."},
+    {"own", "Make purpels more vivid.", becomes, "Make purples more vivid."},
+    {"own", "Make skin tones les warm.", becomes, "Make skin tones less warm."},
+    {"own", "Make the image brighter overall.", becomes, "Make colors more bright."},
+    {"own", "The shadows are too dark.", becomes, "Make dark colors less dark."},
+    {"own", "Reds look too strong.", becomes, "Make reds less strong."},
+    {"own", "Make everything except skin tones cooler.", becomes,
+     "Make all colors except skin tones more cool."},
+    {"own", "Make very dark reds lighter.", becomes, "Make very-dark reds more light."},
+    {"own", "MAKE BLUES LESS DARK", becomes, "make blues less dark"},
+    {"own", "Make sky blues more vivid; make skin tones warmer.", becomes,
+     "Make sky blues more vivid. Make skin tones more warm."},
+    {"own", "Lighten the midtones a touch.", becomes, "Make medium colors a little more light."},
+    {"own", "Make the pinks a bit less pink.", becomes, "Make pinks a little less pink."},
+    {"own", "Make the browns considerably warmer and the greens much cooler.", becomes,
+     "Make browns considerably more warm. Make greens a lot more cool."},
+    {"own", "Make the whites whiter.", becomes, "Make whites more white."},
+    {"own", "Make the photo more lively.", becomes, "Make colors more lively."},
+    {"own", "Make reds redder and less dark.", becomes, "Make reds more red. Make reds less dark."},
+    {"own", "Make the skin slightly less red.", becomes, "Make skin tones slightly less red."},
+    {"own", "Boost the contrast in the highlights.", becomes, "Make light colors more contrasty."},
+    {"own", "Make the blues a lot less cyan.", becomes, "Make blues a lot less cyan."},
+    {"own", "make it warmer please", becomes, "make colors more warm"},
+    {"own", "Make reds warmer, greens cooler.", becomes,
+     "Make reds more warm. Make greens more cool."},
+    {"own", "Make the oranges slightly more saturated.", becomes,
+     "Make oranges slightly more saturated."},
+    {"own", "Make magentas a little less purple.", already_right, nullptr},
+    {"own", "Make the yellow-greens a bit more yellow.", becomes,
+     "Make yellow-greens a little more yellow."},
+    {"own", "Make pale blues more vivid.", already_right, nullptr},
+    {"own", "Make the blacks blacker and the whites whiter.", becomes,
+     "Make blacks more black. Make whites more white."},
+    {"own", "Make the reds slightly hazier.", becomes, "Make reds slightly more hazy."},
+    {"own", "Make the entire image a little less foggy.", becomes,
+     "Make colors a little less foggy."},
+    {"own", "Make the blacks deeper.", no_rewrite, nullptr},
+    {"own", "Make the reds pop.", no_rewrite, nullptr},
+    {"own", "Make bright reds darker.", no_rewrite, nullptr},
+    {"own", "Make dark reds and greens more vivid.", no_rewrite, nullptr},
+    {"own", "Make the image 10% warmer.", no_rewrite, nullptr},
+    {"own", "Make greys more neutral.", no_rewrite, nullptr},
+
+    // No rewrite where a guess would be needed, or words are left over.
+    {"none", "Make reds more", no_rewrite, nullptr},
+    {"none", "Make reds and blues", no_rewrite, nullptr},
+    {"none", "Make reds more vivid like a sunset.", no_rewrite, nullptr},
+    {"none", "Make the reds paler.", no_rewrite, nullptr},
+    {"none", "Make reds completely warmer.", no_rewrite, nullptr},
+    {"none", "Make reds more vivid and blus less dark.", no_rewrite, nullptr},
+    {"none", "The reds are dark.", no_rewrite, nullptr},
+};
+
+class phrase_assistant_table : public ::testing::TestWithParam<phrase_case> {};
+
+TEST_P(phrase_assistant_table, rewrite_reads_as_the_canonical_rules) {
+  const phrase_case& c = GetParam();
+  const phrase_rewrite rewrite = rewrite_phrase(c.said);
+  switch (c.outcome) {
+    case expect::already_right:
+      EXPECT_EQ(rewrite.outcome, rewrite_outcome::already_understood) << rewrite.text;
+      EXPECT_TRUE(rewrite.text.empty());
+      break;
+    case expect::no_rewrite:
+      EXPECT_EQ(rewrite.outcome, rewrite_outcome::not_found) << rewrite.text;
+      EXPECT_FALSE(rewrite.reason.empty());
+      break;
+    case expect::becomes: {
+      ASSERT_EQ(rewrite.outcome, rewrite_outcome::rewritten) << rewrite.reason;
+      EXPECT_FALSE(rewrite.changes.empty());
+      const library_reading wanted = read_with_library(c.canonical);
+      ASSERT_TRUE(wanted.understood) << "the table's canonical text: " << c.canonical;
+      const library_reading got = read_with_library(rewrite.text);
+      EXPECT_TRUE(got.understood) << rewrite.text;
+      EXPECT_EQ(got.rules, wanted.rules) << "rewrite: " << rewrite.text;
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(phrases, phrase_assistant_table, ::testing::ValuesIn(cases));
+
+// Each change names what it replaced and why; "and blues" is never read as "sky blues".
+TEST(phrase_assistant, changes_carry_their_reasons) {
+  const phrase_rewrite rewrite = rewrite_phrase("Make the reds warmer and blues less dark.");
+  ASSERT_TRUE(rewrite.found()) << rewrite.reason;
+  EXPECT_EQ(rewrite.text.find("sky"), std::string::npos) << rewrite.text;
+  bool article = false, comparative = false;
+  for (const auto& change : rewrite.changes) {
+    EXPECT_FALSE(change.reason.empty());
+    if (change.from == "the" && change.to.empty()) article = true;
+    if (change.from == "warmer" && change.to == "more warm") comparative = true;
+  }
+  EXPECT_TRUE(article);
+  EXPECT_TRUE(comparative);
+}
+
+TEST(phrase_assistant, is_deterministic_and_keeps_understood_sentences_as_written) {
+  const char* text = "make  reds more vivid. Make the blues warmer.";
+  const phrase_rewrite first = rewrite_phrase(text);
+  const phrase_rewrite second = rewrite_phrase(text);
+  ASSERT_TRUE(first.found()) << first.reason;
+  EXPECT_EQ(first.text, second.text);
+  EXPECT_EQ(first.text.rfind("make  reds more vivid.", 0), 0u) << first.text;
+}
+
+TEST(phrase_assistant, says_why_no_rewrite_was_found) {
+  EXPECT_NE(rewrite_phrase("Make reds more vivid like a sunset.").reason.find("\"like\""),
+            std::string::npos);
+  EXPECT_NE(rewrite_phrase("Make the blacks deeper.").reason.find("\"deeper\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace colorphrase::tools

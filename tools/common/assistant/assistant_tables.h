@@ -1,0 +1,58 @@
+// The phrase assistant's knowledge, as data: what people write and what the vocabulary says
+// for it. docs/phrases.md lists the same tables for phrase writers.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace colorphrase::tools::assistant {
+
+// What a term does in a clause.
+enum class term_kind : uint8_t {
+  filler,       // left out: articles, "please", "overall"
+  make,         // the verb "make"
+  qualifier,    // `write` is a qualifier phrase
+  shared_word,  // "light", "dark", "strong", "vivid": the qualifier `alt` just before a colour
+                // class, the effect `write` anywhere else (the grammar's own reading)
+  color_class,  // `write` is a colour-class phrase; `alt`, if any, the qualifier it brings
+                // ("the shadows" are "dark colors")
+  color_name,   // "red": the class `alt` where a class may stand, the effect `write` elsewhere
+  except,       // "except", "apart from": after "everything", the qualifier "all colors except"
+  all_except,   // "everything except", "all but": the qualifier "all colors except" itself
+  direction,    // "more" (+1) or "less" (-1) and the verbs that mean them ("increase")
+  degree,       // how much: `write` is what stands before "more" or "less" ("a little")
+  completely,   // the amount "completely", which takes no "more" or "less"
+  effect,       // `write` is an effect phrase; a nonzero `direction` lets it open a clause as
+                // a verb ("warm the reds": more warm)
+  comparative,  // "warmer": the effect `write` with the `direction`
+  effect_verb,  // "brighten": the effect `write` with the `direction`, a clause of its own
+  effect_noun,  // "contrast": the effect `write`, once a direction says which way
+  too,          // "too dark": less of the effect that follows
+  linking,      // "are", "look": only before "too"
+  preposition,  // "in", "of": left out between an effect and its class
+  particle,     // "up", "down" after an effect verb ("warm the reds up")
+  separator,    // "and", "plus", ",": the next item of a list, or the next clause
+  unclear,      // a word that could mean two things: no rewrite, `reason` says why
+};
+
+struct term {
+  const char* said;  // lower case, American spelling, words separated by single spaces
+  term_kind kind;
+  const char* write = nullptr;
+  const char* alt = nullptr;
+  int8_t direction = 0;
+  const char* reason = nullptr;  // why it is written as it is; for unclear, why no rewrite
+};
+
+// British and other spellings, word by word, applied before the terms are looked up.
+struct spelling {
+  const char* said;
+  const char* write;
+};
+
+// The assistant's own terms. The vocabulary's phrases are terms too (qualifiers, colour classes,
+// effects, "make"); these come first, so a term here overrides the vocabulary's reading.
+std::span<const term> own_terms();
+std::span<const spelling> spellings();
+
+}  // namespace colorphrase::tools::assistant
