@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include "assistant/assistant_tables.h"
 
 namespace colorphrase::tools {
 namespace {
@@ -252,6 +256,19 @@ TEST(phrase_assistant, says_why_no_rewrite_was_found) {
   EXPECT_NE(rewrite_phrase("Make reds more vivid like a sunset.").reason.find("\"like\""),
             std::string::npos);
   EXPECT_NE(rewrite_phrase("Make the blacks deeper.").reason.find("\"deeper\""), std::string::npos);
+}
+
+// docs/phrases.md is where phrase writers see what is understood: every term and spelling of the
+// tables stands there.
+TEST(phrase_assistant, docs_list_every_term_of_the_tables) {
+  std::ifstream in(PHRASES_DOC);
+  ASSERT_TRUE(in) << PHRASES_DOC;
+  std::stringstream doc;
+  doc << in.rdbuf();
+  for (const assistant::term& t : assistant::own_terms())
+    EXPECT_NE(doc.str().find(std::string("`") + t.said + "`"), std::string::npos) << t.said;
+  for (const assistant::spelling& s : assistant::spellings())
+    EXPECT_NE(doc.str().find(std::string("`") + s.said + "`"), std::string::npos) << s.said;
 }
 
 }  // namespace

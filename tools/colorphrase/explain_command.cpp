@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "assistant/phrase_assistant.h"
 #include "common/adjustment_inputs.h"
 #include "common/error_printer.h"
 #include "common/exit_codes.h"
@@ -40,10 +41,14 @@ int run_explain(const explain_arguments& args) {
     return exit_usage;
   }
   const phrase_explanation explanation = explain_phrase(*text);
-  std::fputs(
-      (args.json ? format_explanation_json(explanation) : format_explanation_text(explanation))
-          .c_str(),
-      stdout);
+  // The assistant's one rewrite of the whole text, where the text is not wholly understood.
+  const phrase_rewrite rewrite =
+      explanation.ok() ? phrase_rewrite{rewrite_outcome::already_understood, {}, {}, {}}
+                       : rewrite_phrase(*text);
+  std::fputs((args.json ? format_explanation_json(explanation)
+                        : format_explanation_text(explanation) + format_rewrite_text(rewrite))
+                 .c_str(),
+             stdout);
   return explanation.ok() ? exit_ok : exit_usage;
 }
 

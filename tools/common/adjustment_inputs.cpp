@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "assistant/phrase_assistant.h"
 #include "number_list.h"
 #include "phrase_diagnostics.h"
 
@@ -123,15 +124,33 @@ std::optional<adjustment_inputs> load_adjustment(const adjustment_arguments& arg
   if (!inputs->phrase) return inputs;
   const phrase_explanation explanation = explain_phrase(*inputs->phrase);
   if (explanation.ok()) return inputs;
+  const phrase_rewrite rewrite = rewrite_phrase(*inputs->phrase);
+  const std::string warning = std::string(program) + ": warning: ";
+  if (args.use_rewrite && rewrite.found()) {
+    if (!quiet) {
+      std::fputs(format_problems_text(explanation, warning).c_str(), stderr);
+      std::fputs(format_rewrite_text(rewrite, warning).c_str(), stderr);
+      std::fprintf(stderr, "%s: note: the rewrite is used in place of the phrase (--rewrite)\n",
+                   program);
+    }
+    inputs->phrase = rewrite.text;
+    return inputs;
+  }
   if (strict) {
     std::fprintf(stderr, "%s: error: the phrase was not fully understood (--strict): %s\n", program,
                  summarize_explanation(explanation).c_str());
     std::fputs(format_problems_text(explanation, "  ").c_str(), stderr);
+    std::fputs(format_rewrite_text(rewrite, "  ").c_str(), stderr);
+    if (rewrite.found()) std::fputs("  (--rewrite uses the rewrite)\n", stderr);
     return std::nullopt;
   }
-  if (!quiet)
-    std::fputs(format_problems_text(explanation, std::string(program) + ": warning: ").c_str(),
-               stderr);
+  if (!quiet) {
+    std::fputs(format_problems_text(explanation, warning).c_str(), stderr);
+    std::fputs(format_rewrite_text(rewrite, warning).c_str(), stderr);
+    if (rewrite.found())
+      std::fprintf(stderr, "%s: note: the phrase is used as written; --rewrite uses the rewrite\n",
+                   program);
+  }
   return inputs;
 }
 

@@ -49,6 +49,7 @@ struct adjustment_arguments {
   std::string phrase_file;    // --phrase-file; "-" reads standard input
   std::string mimic;          // --mimic: a file or mimic_count numbers
   std::string tone;           // --tone: a file or tone_count numbers
+  bool use_rewrite = false;   // --rewrite: a phrase not understood is replaced by its rewrite
 };
 
 // What the pass takes: each part is absent when it was not given.
@@ -64,9 +65,11 @@ std::optional<adjustment_inputs> read_adjustment_inputs(const adjustment_argumen
                                                         number_lookup lookup, std::string* error);
 
 // read_adjustment_inputs for a command, reporting on standard error under `program`'s name:
-// "PROGRAM: error: MESSAGE" when an input cannot be read. A phrase that was not fully understood
-// is then refused under `strict` (the error, and its problems indented below it); otherwise its
-// problems are shown as "PROGRAM: warning: " lines unless `quiet`. nullopt when refused.
+// "PROGRAM: error: MESSAGE" when an input cannot be read. For a phrase that was not fully
+// understood the phrase assistant's rewrite (or why there is none) is shown beside its problems.
+// With use_rewrite and a rewrite found, the rewrite takes the phrase's place (a note says so).
+// Otherwise the phrase is refused under `strict` (the error, and its problems indented below it),
+// or its problems are shown as "PROGRAM: warning: " lines unless `quiet`. nullopt when refused.
 std::optional<adjustment_inputs> load_adjustment(const adjustment_arguments& args,
                                                  number_lookup lookup, const char* program,
                                                  bool strict, bool quiet);

@@ -14,11 +14,12 @@ struct adjustment_options {
   CLI::Option* phrase_file = nullptr;
   CLI::Option* mimic = nullptr;
   CLI::Option* tone = nullptr;
+  CLI::Option* rewrite = nullptr;
 };
 
 // Adds the options, bound to `args`, in this order: --phrase, --phrase-file (the two exclude
-// each other), --mimic and --tone. Once the command line is parsed, record_phrase_given() sets
-// args.phrase_given.
+// each other), --mimic, --tone and --rewrite. Once the command line is parsed,
+// record_phrase_given() sets args.phrase_given.
 inline adjustment_options add_adjustment_options(CLI::App& command, adjustment_arguments& args) {
   adjustment_options options;
   options.phrase = command.add_option("--phrase", args.phrase,
@@ -33,6 +34,10 @@ inline adjustment_options add_adjustment_options(CLI::App& command, adjustment_a
   options.tone = command.add_option(
       "--tone", args.tone,
       "Tone settings LIGHTNESS,CONTRAST,CHROMA,RED,GREEN,BLUE (a FILE also works)");
+  options.rewrite = command.add_flag(
+      "--rewrite", args.use_rewrite,
+      "Where the phrase is not wholly understood, use the phrase assistant's rewrite of it (shown "
+      "beside the problem either way)");
   return options;
 }
 

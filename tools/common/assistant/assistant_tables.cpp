@@ -39,7 +39,6 @@ constexpr term terms[] = {
 
     // The verb.
     {"make", make},
-    {"turn", make, "make", nullptr, 0, "the verb is \"make\""},
 
     // Lists and clauses.
     {"and", separator},
@@ -226,9 +225,9 @@ constexpr term terms[] = {
 };
 
 constexpr spelling british[] = {
-    {"colour", "color"},       {"colours", "colors"},       {"coloured", "colored"},
-    {"colourful", "colorful"}, {"colourless", "colorless"}, {"grey", "gray"},
-    {"greys", "grays"},        {"greyer", "grayer"},
+    {"colour", "color"},         {"colours", "colors"}, {"colourful", "colorful"},
+    {"colourless", "colorless"}, {"grey", "gray"},      {"greys", "grays"},
+    {"greyer", "grayer"},
 };
 
 }  // namespace

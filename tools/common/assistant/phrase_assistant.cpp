@@ -776,4 +776,18 @@ std::string describe_change(const rewrite_change& change) {
   return "\"" + change.from + "\" -> \"" + change.to + "\" (" + change.reason + ")";
 }
 
+std::string format_rewrite_text(const phrase_rewrite& rewrite, const std::string& prefix) {
+  switch (rewrite.outcome) {
+    case rewrite_outcome::already_understood:
+      return "";
+    case rewrite_outcome::not_found:
+      return prefix + "no rewrite: " + rewrite.reason + "\n";
+    case rewrite_outcome::rewritten:
+      break;
+  }
+  std::string out = prefix + "rewrite: " + rewrite.text + "\n";
+  for (const auto& change : rewrite.changes) out += prefix + "  " + describe_change(change) + "\n";
+  return out;
+}
+
 }  // namespace colorphrase::tools

@@ -61,4 +61,9 @@ library_reading read_with_library(std::string_view text);
 // "from" -> "to" (reason), or "\"the\" left out (reason)", for one line of a listing.
 std::string describe_change(const rewrite_change& change);
 
+// For people: "rewrite: TEXT" and one line per change below it, indented by two spaces, or
+// "no rewrite: REASON"; nothing when the text was already understood. Every line starts with
+// `prefix` and ends in a newline.
+std::string format_rewrite_text(const phrase_rewrite& rewrite, const std::string& prefix = "");
+
 }  // namespace colorphrase::tools
