@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "call_encoding.h"
@@ -173,6 +174,17 @@ bool rows_fit(const decoded_call& call) {
 }
 
 }  // namespace
+
+// Says once which batch kernels each input is compared on.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string sets;
+  for (instruction_set isa :
+       {instruction_set::baseline, instruction_set::avx2, instruction_set::avx512})
+    if (instruction_set_available(isa))
+      sets += std::string(sets.empty() ? "" : ", ") + kernels_for(isa).name;
+  std::fprintf(stderr, "batch kernels compared with the one-pixel path: %s\n", sets.c_str());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const decoded_call call = decode_call(data, size);

@@ -2,9 +2,11 @@
 // its channels clamped into [0, 1], and the channel mean.
 #pragma once
 
+#include "simd/isa_scope.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {
+COLORPHRASE_ISA_SCOPE_BEGIN
 
 template <class F>
 inline mask_of<F> outside_unit_cube(F r, F g, F b) {
@@ -24,4 +26,5 @@ inline F channel_mean(F r, F g, F b) {
   return narrow(widen((r + g) + b) * (1.0 / 3.0));
 }
 
+COLORPHRASE_ISA_SCOPE_END
 }  // namespace colorphrase

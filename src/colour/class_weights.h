@@ -10,11 +10,12 @@
 // shape, F = float_lanes weighs a batch of pixels with the same bits in every lane.
 #pragma once
 
-#include "phrase/canonical_word.h"
 #include "rules/color_rule.h"
+#include "simd/isa_scope.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {
+COLORPHRASE_ISA_SCOPE_BEGIN
 
 namespace class_weight_detail {
 
@@ -241,42 +242,29 @@ inline void weigh_foliage_green_colors(F r, F g, F b, F& weight, const color_rul
   weight = floored_weight(m);
 }
 
-// X(canonical word identifier, weight function template), in the order of the canonical words.
-#define COLORPHRASE_COLOR_CLASSES(X)                \
-  X(colors, weigh_colors)                           \
-  X(red_colors, weigh_red_colors)                   \
-  X(green_colors, weigh_green_colors)               \
-  X(blue_colors, weigh_blue_colors)                 \
-  X(cyan_colors, weigh_cyan_colors)                 \
-  X(magenta_colors, weigh_magenta_colors)           \
-  X(yellow_colors, weigh_yellow_colors)             \
-  X(white_colors, weigh_white_colors)               \
-  X(black_colors, weigh_black_colors)               \
-  X(gray_colors, weigh_gray_colors)                 \
-  X(skintone_colors, weigh_skintone_colors)         \
-  X(yellow_green_colors, weigh_yellow_green_colors) \
-  X(orange_colors, weigh_orange_colors)             \
-  X(purple_colors, weigh_purple_colors)             \
-  X(pink_colors, weigh_pink_colors)                 \
-  X(brown_colors, weigh_brown_colors)               \
-  X(sky_blue_colors, weigh_sky_blue_colors)         \
-  X(foliage_green_colors, weigh_foliage_green_colors)
+// One row per colour class, in the order of the canonical words:
+// X(canonical word identifier, weight function template, lightness range low, high, chroma
+// range low, high). The ranges are where the rule builder places a qualifier's ramps; the rule
+// builder's table, the batch kernels' functions and the tests are generated from this list.
+#define COLORPHRASE_COLOR_CLASSES(X)                                                          \
+  X(colors, weigh_colors, 0.0f, 1.0f, 0.0f, 1.0f)                                             \
+  X(red_colors, weigh_red_colors, 0.0330033f, 0.9438944f, 0.0990099f, 1.0f)                   \
+  X(green_colors, weigh_green_colors, 0.029703f, 0.9372937f, 0.0891089f, 1.0f)                \
+  X(blue_colors, weigh_blue_colors, 0.0429043f, 0.9240924f, 0.1287129f, 1.0f)                 \
+  X(cyan_colors, weigh_cyan_colors, 0.0891089f, 0.9306931f, 0.1584158f, 1.0f)                 \
+  X(magenta_colors, weigh_magenta_colors, 0.0990099f, 0.9438944f, 0.1584158f, 1.0f)           \
+  X(yellow_colors, weigh_yellow_colors, 0.029703f, 0.9933993f, 0.019802f, 1.0f)               \
+  X(white_colors, weigh_white_colors, 0.8019802f, 1.0f, 0.0f, 0.1980198f)                     \
+  X(black_colors, weigh_black_colors, 0.0f, 0.3960396f, 0.0f, 0.3960396f)                     \
+  X(gray_colors, weigh_gray_colors, 0.2244224f, 0.7755775f, 0.0f, 0.0891089f)                 \
+  X(skintone_colors, weigh_skintone_colors, 0.039604f, 0.9570957f, 0.0990099f, 0.7425743f)    \
+  X(yellow_green_colors, weigh_yellow_green_colors, 0.1485149f, 0.7227723f, 0.4257426f, 1.0f) \
+  X(orange_colors, weigh_orange_colors, 0.1089109f, 0.8910891f, 0.2178218f, 1.0f)             \
+  X(purple_colors, weigh_purple_colors, 0.0990099f, 0.9108911f, 0.1881188f, 1.0f)             \
+  X(pink_colors, weigh_pink_colors, 0.0528053f, 0.9669967f, 0.0990099f, 1.0f)                 \
+  X(brown_colors, weigh_brown_colors, 0.019802f, 0.5346535f, 0.039604f, 0.8613861f)           \
+  X(sky_blue_colors, weigh_sky_blue_colors, 0.30033f, 0.980198f, 0.0594059f, 1.0f)            \
+  X(foliage_green_colors, weigh_foliage_green_colors, 0.029703f, 0.9372937f, 0.0891089f, 1.0f)
 
-namespace class_weight_detail {
-
-// The list must name every colour-class word once, in word order, so that code iterating it
-// can index by word.
-constexpr bool classes_follow_word_order() {
-  int next = static_cast<int>(canonical_word::colors);
-  bool in_order = true;
-#define COLORPHRASE_CHECK_CLASS(id, fn) \
-  in_order = in_order && static_cast<int>(canonical_word::id) == next++;
-  COLORPHRASE_COLOR_CLASSES(COLORPHRASE_CHECK_CLASS)
-#undef COLORPHRASE_CHECK_CLASS
-  return in_order && next == static_cast<int>(canonical_word::foliage_green_colors) + 1;
-}
-static_assert(classes_follow_word_order());
-
-}  // namespace class_weight_detail
-
+COLORPHRASE_ISA_SCOPE_END
 }  // namespace colorphrase

@@ -7,37 +7,40 @@
 #include "colour/target_operators.h"
 #include "colour/tone_operators.h"
 
-// X(canonical word identifier, operator template), in the order the vocabulary lists the effect
-// words.
-#define COLORPHRASE_EFFECTS(X)   \
-  X(light, effect_light)         \
-  X(dark, effect_dark)           \
-  X(colorful, effect_colorful)   \
-  X(vibrant, effect_vibrant)     \
-  X(red, effect_red)             \
-  X(green, effect_green)         \
-  X(blue, effect_blue)           \
-  X(cyan, effect_cyan)           \
-  X(magenta, effect_magenta)     \
-  X(yellow, effect_yellow)       \
-  X(white, effect_white)         \
-  X(black, effect_black)         \
-  X(gray, effect_gray)           \
-  X(orange, effect_orange)       \
-  X(brown, effect_brown)         \
-  X(purple, effect_purple)       \
-  X(pink, effect_pink)           \
-  X(foggy, effect_foggy)         \
-  X(hazy, effect_hazy)           \
-  X(sedate, effect_sedate)       \
-  X(contrasty, effect_contrasty) \
-  X(zippy, effect_zippy)         \
-  X(flat, effect_flat)           \
-  X(lively, effect_lively)       \
-  X(strong, effect_strong)       \
-  X(warm, effect_warm)           \
-  X(cool, effect_cool)           \
-  X(sunny, effect_sunny)         \
-  X(cloudy, effect_cloudy)       \
-  X(bright, effect_bright)       \
-  X(dull, effect_dull)
+// One row per effect, in the order the vocabulary lists the effect words:
+// X(canonical word identifier, operator template, strength factor inside, outside). The rule
+// builder scales a strength strictly within (-0.99, 0.99) by the first factor, any other by the
+// second (1 leaves it unchanged: a product with 1 is exact). The rule builder's table, the batch
+// kernels' functions and the tests are generated from this list.
+#define COLORPHRASE_EFFECTS(X)             \
+  X(light, effect_light, 1.0, 1.0)         \
+  X(dark, effect_dark, 1.0, 1.0)           \
+  X(colorful, effect_colorful, 0.27, 1.0)  \
+  X(vibrant, effect_vibrant, 0.4, 1.0)     \
+  X(red, effect_red, 0.3, 0.67)            \
+  X(green, effect_green, 0.3, 0.67)        \
+  X(blue, effect_blue, 0.3, 0.67)          \
+  X(cyan, effect_cyan, 0.3, 0.67)          \
+  X(magenta, effect_magenta, 0.3, 0.67)    \
+  X(yellow, effect_yellow, 0.3, 0.67)      \
+  X(white, effect_white, 0.9, 1.0)         \
+  X(black, effect_black, 0.9, 1.0)         \
+  X(gray, effect_gray, 0.9, 1.0)           \
+  X(orange, effect_orange, 0.3, 0.67)      \
+  X(brown, effect_brown, 0.3, 0.67)        \
+  X(purple, effect_purple, 0.3, 0.67)      \
+  X(pink, effect_pink, 0.3, 0.67)          \
+  X(foggy, effect_foggy, 0.73, 1.0)        \
+  X(hazy, effect_hazy, 0.73, 1.0)          \
+  X(sedate, effect_sedate, 1.0, 1.0)       \
+  X(contrasty, effect_contrasty, 0.7, 1.0) \
+  X(zippy, effect_zippy, 1.0, 1.0)         \
+  X(flat, effect_flat, 1.0, 1.0)           \
+  X(lively, effect_lively, 1.0, 1.0)       \
+  X(strong, effect_strong, 0.3, 1.0)       \
+  X(warm, effect_warm, 1.0, 1.0)           \
+  X(cool, effect_cool, 1.0, 1.0)           \
+  X(sunny, effect_sunny, 0.7, 1.0)         \
+  X(cloudy, effect_cloudy, 0.8, 1.0)       \
+  X(bright, effect_bright, 0.5, 1.0)       \
+  X(dull, effect_dull, 0.5, 1.0)

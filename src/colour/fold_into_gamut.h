@@ -3,9 +3,11 @@
 #pragma once
 
 #include "colour/channel_measures.h"
+#include "simd/isa_scope.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {
+COLORPHRASE_ISA_SCOPE_BEGIN
 
 // The rule stage divides 1 / span in double precision, the tone block in single precision.
 enum class span_division { in_double, in_single };
@@ -85,4 +87,5 @@ inline void fold_into_gamut(float& r, float& g, float& b, float factor) {
   fold_into_gamut<float>(r, g, b, factor);
 }
 
+COLORPHRASE_ISA_SCOPE_END
 }  // namespace colorphrase

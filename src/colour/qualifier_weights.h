@@ -8,9 +8,11 @@
 #pragma once
 
 #include "rules/color_rule.h"
+#include "simd/isa_scope.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {
+COLORPHRASE_ISA_SCOPE_BEGIN
 
 namespace qualifier_detail {
 
@@ -90,14 +92,28 @@ inline void qualify_complement(F, F, F, F& weight, const color_rule&) {
   weight = narrow(1.0 - widen(weight));
 }
 
-// X(weight function template), every qualifier function once.
-#define COLORPHRASE_QUALIFIERS(X) \
-  X(qualify_all)                  \
-  X(qualify_lightness)            \
-  X(qualify_lightness_band)       \
-  X(qualify_chroma)               \
-  X(qualify_lightness_chroma)     \
-  X(qualify_chroma_band)          \
-  X(qualify_complement)
+// One row per qualifier word: X(canonical word identifier, weight function template, ramps),
+// where the ramps are the count of lightness ramps and their {from, to} fractions of the class's
+// lightness range, then the same for chroma (a ramp runs from 0 at `from` to 1 at `to`). Several
+// words share a function and differ in their ramps. The rule builder's table, the batch kernels'
+// functions and the tests are generated from this list.
+#define COLORPHRASE_QUALIFIERS(X)                                                  \
+  X(all, qualify_all, 0, {}, 0, {})                                                \
+  X(light, qualify_lightness, 1, {{0.4f, 0.6f}}, 0, {})                            \
+  X(dark, qualify_lightness, 1, {{0.6f, 0.4f}}, 0, {})                             \
+  X(very_dark, qualify_lightness, 1, {{0.4f, 0.2f}}, 0, {})                        \
+  X(very_light, qualify_lightness, 1, {{0.55f, 0.75f}}, 0, {})                     \
+  X(medium_dark, qualify_lightness_band, 2, {{0.8f, 0.6f}, {0.1f, 0.3f}}, 0, {})   \
+  X(medium_light, qualify_lightness_band, 2, {{0.9f, 0.7f}, {0.3f, 0.5f}}, 0, {})  \
+  X(medium, qualify_lightness_band, 2, {{0.8f, 0.6f}, {0.2f, 0.4f}}, 0, {})        \
+  X(vivid, qualify_chroma, 0, {}, 1, {{0.45f, 0.55f}})                             \
+  X(moderate, qualify_chroma_band, 0, {}, 2, {{0.65f, 0.55f}, {0.35f, 0.45f}})     \
+  X(pale, qualify_lightness_chroma, 1, {{0.4f, 0.5f}}, 1, {{0.5f, 0.4f}})          \
+  X(brilliant, qualify_lightness_chroma, 1, {{0.45f, 0.55f}}, 1, {{0.35f, 0.45f}}) \
+  X(strong, qualify_lightness_chroma, 1, {{0.65f, 0.4f}}, 1, {{0.4f, 0.6f}})       \
+  X(very_deep, qualify_lightness_chroma, 1, {{0.45f, 0.35f}}, 1, {{0.45f, 0.55f}}) \
+  X(very_pale, qualify_lightness_chroma, 1, {{0.6f, 0.7f}}, 1, {{0.4f, 0.3f}})     \
+  X(non, qualify_complement, 0, {}, 0, {})
 
+COLORPHRASE_ISA_SCOPE_END
 }  // namespace colorphrase

@@ -11,9 +11,11 @@
 
 #include "colour/channel_measures.h"
 #include "rules/color_rule.h"
+#include "simd/isa_scope.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {
+COLORPHRASE_ISA_SCOPE_BEGIN
 
 // Brightening (s > 0) keeps 1 - 0.4 s of each channel's distance to white; darkening (s < 0)
 // keeps 1 + 0.5 s of each channel. Zero and NaN strengths leave the colour alone. Both
@@ -125,4 +127,5 @@ inline void effect_pink(F& r, F& g, F& b, F s, const color_rule&) {
   pull_toward_color(r, g, b, s, 1.0, 0.4, 1.0);
 }
 
+COLORPHRASE_ISA_SCOPE_END
 }  // namespace colorphrase

@@ -13,9 +13,11 @@
 #include "colour/class_weights.h"
 #include "colour/fold_into_gamut.h"
 #include "rules/color_rule.h"
+#include "simd/isa_scope.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {
+COLORPHRASE_ISA_SCOPE_BEGIN
 
 // Tone curves of the clamped mean L, each evaluated in double and rounded once.
 
@@ -182,4 +184,5 @@ inline void effect_lively(F& r, F& g, F& b, F s, const color_rule&) {
   fold_into_gamut(r, g, b, splat<F>(0.0f));
 }
 
+COLORPHRASE_ISA_SCOPE_END
 }  // namespace colorphrase

@@ -1,58 +1,36 @@
+// Which instruction sets this build has and this processor runs, and the choice among them.
 #include "pipeline/batch_kernels.h"
 
-#include <cstddef>
-
-#include "colour/class_weights.h"
-#include "colour/effect_operators.h"
-#include "colour/qualifier_weights.h"
-#include "pipeline/sample_conversion.h"
+#include <initializer_list>
 
 namespace colorphrase {
 
-#define COLORPHRASE_ISA isa_baseline
-#define COLORPHRASE_ISA_ATTRIBUTES __attribute__((flatten))
-#include "pipeline/batch_kernels.inc"
-#undef COLORPHRASE_ISA
-#undef COLORPHRASE_ISA_ATTRIBUTES
-
-// The wider sets need every operation inlined into their kernels (batch values cross no call
-// between code built for different sets), which only an optimising GCC build does; clang refuses
-// batch values at the boundary of a function built for another set.
-#if defined(__x86_64__) && defined(__OPTIMIZE__) && !defined(__clang__) && \
-    !defined(COLORPHRASE_BASELINE_ONLY)
-#define COLORPHRASE_HAS_X86_VARIANTS 1
-#define COLORPHRASE_ISA isa_avx2
-#define COLORPHRASE_ISA_ATTRIBUTES __attribute__((target("avx2"), flatten))
-#include "pipeline/batch_kernels.inc"
-#undef COLORPHRASE_ISA
-#undef COLORPHRASE_ISA_ATTRIBUTES
-
-#define COLORPHRASE_ISA isa_avx512
-#define COLORPHRASE_ISA_ATTRIBUTES \
-  __attribute__((target("avx512f,avx512vl,avx512dq,avx512bw"), flatten))
-#include "pipeline/batch_kernels.inc"
-#undef COLORPHRASE_ISA
-#undef COLORPHRASE_ISA_ATTRIBUTES
-#endif
-
-namespace {
-constexpr batch_kernel_set baseline_set{instruction_set::baseline, "baseline",
-                                        isa_baseline::run_batch, isa_baseline::find_batch_functions,
-                                        isa_baseline::slots_consecutive};
-#ifdef COLORPHRASE_HAS_X86_VARIANTS
-constexpr batch_kernel_set avx2_set{instruction_set::avx2, "avx2", isa_avx2::run_batch,
-                                    isa_avx2::find_batch_functions, isa_avx2::slots_consecutive};
-constexpr batch_kernel_set avx512_set{instruction_set::avx512, "avx512", isa_avx512::run_batch,
-                                      isa_avx512::find_batch_functions,
-                                      isa_avx512::slots_consecutive};
-#endif
-}  // namespace
-
-bool instruction_set_available(instruction_set isa) noexcept {
+bool instruction_set_built(instruction_set isa) noexcept {
   switch (isa) {
     case instruction_set::baseline:
       return true;
-#ifdef COLORPHRASE_HAS_X86_VARIANTS
+    case instruction_set::avx2:
+#ifdef COLORPHRASE_KERNELS_AVX2
+      return true;
+#else
+      return false;
+#endif
+    case instruction_set::avx512:
+#ifdef COLORPHRASE_KERNELS_AVX512
+      return true;
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+bool instruction_set_available(instruction_set isa) noexcept {
+  if (!instruction_set_built(isa)) return false;
+  switch (isa) {
+    case instruction_set::baseline:
+      return true;
+#if defined(__x86_64__)
     case instruction_set::avx2:
       return __builtin_cpu_supports("avx2");
     case instruction_set::avx512:
@@ -65,19 +43,26 @@ bool instruction_set_available(instruction_set isa) noexcept {
 }
 
 const batch_kernel_set& kernels_for(instruction_set isa) noexcept {
-#ifdef COLORPHRASE_HAS_X86_VARIANTS
-  if (isa == instruction_set::avx512 && instruction_set_available(isa)) return avx512_set;
-  if (isa == instruction_set::avx2 && instruction_set_available(isa)) return avx2_set;
+  if (!instruction_set_available(isa)) return baseline_kernels;
+  switch (isa) {
+#ifdef COLORPHRASE_KERNELS_AVX512
+    case instruction_set::avx512:
+      return avx512_kernels;
 #endif
-  (void)isa;
-  return baseline_set;
+#ifdef COLORPHRASE_KERNELS_AVX2
+    case instruction_set::avx2:
+      return avx2_kernels;
+#endif
+    default:
+      return baseline_kernels;
+  }
 }
 
 const batch_kernel_set& best_kernels() noexcept {
   static const batch_kernel_set& best = []() -> const batch_kernel_set& {
     for (instruction_set isa : {instruction_set::avx512, instruction_set::avx2})
       if (instruction_set_available(isa)) return kernels_for(isa);
-    return kernels_for(instruction_set::baseline);
+    return baseline_kernels;
   }();
   return best;
 }

@@ -1,17 +1,16 @@
-// The chain over batches of lane_count pixels, built for several instruction sets from one
-// source; a cached CPU check picks the best the machine has.
+// The chain over batches of colours. The kernels are built once per instruction set, each set in
+// a translation unit of its own compiled for it (batch_kernels_<set>.cpp around
+// batch_kernel_body.h); a cached processor check picks the best set the machine runs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "pipeline/pass_sizes.h"
 #include "pipeline/pixel_chain.h"
-#include "simd/lanes.h"
 
 namespace colorphrase {
 
-// A rule's functions over planes of colours, `count` of them (a multiple of lane_count), one
+// A rule's functions over planes of colours, `count` of them (a multiple of batch_colours), one
 // call for many batches. The class sets the weights, the qualifier narrows them, the effect
 // applies where they are above 0 (with the runaway check where `check` says).
 using class_weight_planes_fn = void (*)(const float* r, const float* g, const float* b,
@@ -33,8 +32,8 @@ struct batch_chain {
 };
 
 // Runs `count` colours given as packed samples (red in the low byte, then green, then blue) in
-// batches of lane_count, and writes each result packed the same way. Both arrays hold `count`
-// values rounded up to whole batches; the extra lanes are computed and ignored.
+// batches, and writes each result packed the same way. Both arrays hold `count` values rounded
+// up to whole batches; the extra lanes are computed and ignored.
 using batch_kernel_fn = void (*)(const batch_chain& chain, const uint32_t* colours,
                                  uint32_t* results, int count);
 
@@ -44,16 +43,26 @@ struct batch_kernel_set {
   instruction_set isa;
   const char* name;
   batch_kernel_fn run;
-  // The batch forms of a rule's one-pixel functions; false when one of them has none.
+  // The batch forms of a rule's functions, found by the rule's row numbers; false for a rule
+  // whose functions are in no list.
   bool (*find_batch_functions)(const color_rule& rule, rule_batch_functions& functions);
-  // Whether slots[j] == slots[0] + j for every j < count (count > 0): the slots name
-  // consecutive bytes.
+  // Whether slots[j] == slots[0] + j for every j < count (count > 0): the host's pointer slots
+  // name consecutive bytes.
   bool (*slots_consecutive)(unsigned char* const* slots, size_t count);
 };
 
+// Whether this build has the set's kernels (the build may leave the wider sets out).
+bool instruction_set_built(instruction_set isa) noexcept;
+// Whether the build has the set and this processor runs it.
 bool instruction_set_available(instruction_set isa) noexcept;
+// The set's kernels where available, otherwise the baseline's.
 const batch_kernel_set& kernels_for(instruction_set isa) noexcept;
-// The best set this machine runs, checked once; the baseline when the build forces it.
+// The best set this machine runs, checked once.
 const batch_kernel_set& best_kernels() noexcept;
+
+// The kernels of each set, defined by the translation unit built for it.
+extern const batch_kernel_set baseline_kernels;
+extern const batch_kernel_set avx2_kernels;
+extern const batch_kernel_set avx512_kernels;
 
 }  // namespace colorphrase

@@ -2,6 +2,7 @@
 // carried to six given colours, interpolating linearly inside six tetrahedra around the grey axis.
 #pragma once
 
+#include "simd/isa_scope.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {
@@ -17,6 +18,8 @@ struct mimic_params {
   float yellow_image[3];
 };
 static_assert(sizeof(mimic_params) == 19 * sizeof(float));
+
+COLORPHRASE_ISA_SCOPE_BEGIN
 
 template <class F>
 inline F apply_mimic_curve(F x, float curve) {
@@ -71,4 +74,5 @@ inline void apply_mimic_transform(const mimic_params& block, F& r, F& g, F& b) {
   b = image(2);
 }
 
+COLORPHRASE_ISA_SCOPE_END
 }  // namespace colorphrase

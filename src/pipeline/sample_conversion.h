@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd/isa_scope.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {
+COLORPHRASE_ISA_SCOPE_BEGIN
 
 // v / 255 as v times the double reciprocal, rounded to single precision.
 inline constexpr std::array<float, 256> byte_channel_table = [] {
@@ -58,4 +60,5 @@ inline void channels_to_packed(float_lanes r, float_lanes g, float_lanes b, uint
   std::memcpy(packed, &value, sizeof value);
 }
 
+COLORPHRASE_ISA_SCOPE_END
 }  // namespace colorphrase

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "colour/fold_into_gamut.h"
+#include "simd/isa_scope.h"
 
 namespace colorphrase {
 
@@ -14,6 +15,8 @@ struct tone_params {
   float green_curve;
   float blue_curve;
 };
+
+COLORPHRASE_ISA_SCOPE_BEGIN
 
 // The host orders its settings lightness, contrast, chroma, red, green, blue.
 inline tone_params make_tone_params(const float* settings) {
@@ -66,4 +69,5 @@ inline void apply_tone_block(float& r, float& g, float& b, const tone_params* to
   if (tone != nullptr) apply_tone_block<float>(r, g, b, *tone);
 }
 
+COLORPHRASE_ISA_SCOPE_END
 }  // namespace colorphrase

@@ -3,8 +3,10 @@
 
 #include "colour/fold_into_gamut.h"
 #include "rules/color_rule.h"
+#include "simd/isa_scope.h"
 
 namespace colorphrase {
+COLORPHRASE_ISA_SCOPE_BEGIN
 
 // Repeated strong effects must not carry a colour off towards overflow: shrink the spread a
 // hundredfold and the mean to 0.99 of itself once any channel leaves +-100000.
@@ -51,18 +53,37 @@ inline void apply_weighted_effect(F& r, F& g, F& b, F weight, const color_rule& 
 // The runaway check looks at every fourth rule of the chain.
 inline bool checks_runaway(unsigned position) { return position % 4 == 3; }
 
-// The rules in chain order: weight 1, the class sets it, the qualifier narrows it, the effect
-// applies where it is above 0; then the fold-back with the share `factor`. (Batches run the
-// same steps rule by rule over many colours.)
-inline void apply_rules(float& r, float& g, float& b, const rule_list& list, float factor) {
+// The rule stage over any form of colours: one pixel here, a group of batches in the batch
+// kernels. Colours::apply_rule(rule, position) runs one rule, Colours::fold(factor) the
+// fold-back with the share `factor` that ends the stage.
+template <class Colours>
+inline void apply_rule_stage(const rule_list& list, float factor, Colours& colours) {
   unsigned position = 0;
-  for (const color_rule* rule = list.first_rule; rule != nullptr; rule = rule->next, ++position) {
-    float weight = 1.0f;
-    rule->class_fn(r, g, b, weight, *rule);
-    rule->qualifier_fn(r, g, b, weight, *rule);
-    apply_weighted_effect(r, g, b, weight, *rule, checks_runaway(position), rule->effect_fn);
-  }
-  fold_into_gamut(r, g, b, factor);
+  for (const color_rule* rule = list.first_rule; rule != nullptr; rule = rule->next, ++position)
+    colours.apply_rule(*rule, position);
+  colours.fold(factor);
 }
 
+// One pixel's colour: weight 1, the class sets it, the qualifier narrows it, the effect applies
+// where it is above 0.
+struct pixel_colour {
+  float& r;
+  float& g;
+  float& b;
+  void apply_rule(const color_rule& rule, unsigned position) {
+    float weight = 1.0f;
+    rule.class_fn(r, g, b, weight, rule);
+    rule.qualifier_fn(r, g, b, weight, rule);
+    apply_weighted_effect(r, g, b, weight, rule, checks_runaway(position), rule.effect_fn);
+  }
+  void fold(float factor) { fold_into_gamut(r, g, b, factor); }
+};
+
+// The rules in chain order on one colour, then the fold-back with the share `factor`.
+inline void apply_rules(float& r, float& g, float& b, const rule_list& list, float factor) {
+  pixel_colour colour{r, g, b};
+  apply_rule_stage(list, factor, colour);
+}
+
+COLORPHRASE_ISA_SCOPE_END
 }  // namespace colorphrase

@@ -1,6 +1,7 @@
 #include "rules/build_rule.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 #include "colour/class_weights.h"
@@ -19,29 +20,18 @@ struct class_row {
   float lightness_low, lightness_high, chroma_low, chroma_high;
 };
 
-constexpr class_row class_table[] = {
-    {w::colors, weigh_colors<float>, 0.0f, 1.0f, 0.0f, 1.0f},
-    {w::red_colors, weigh_red_colors<float>, 0.0330033f, 0.9438944f, 0.0990099f, 1.0f},
-    {w::green_colors, weigh_green_colors<float>, 0.029703f, 0.9372937f, 0.0891089f, 1.0f},
-    {w::blue_colors, weigh_blue_colors<float>, 0.0429043f, 0.9240924f, 0.1287129f, 1.0f},
-    {w::cyan_colors, weigh_cyan_colors<float>, 0.0891089f, 0.9306931f, 0.1584158f, 1.0f},
-    {w::magenta_colors, weigh_magenta_colors<float>, 0.0990099f, 0.9438944f, 0.1584158f, 1.0f},
-    {w::yellow_colors, weigh_yellow_colors<float>, 0.029703f, 0.9933993f, 0.019802f, 1.0f},
-    {w::white_colors, weigh_white_colors<float>, 0.8019802f, 1.0f, 0.0f, 0.1980198f},
-    {w::black_colors, weigh_black_colors<float>, 0.0f, 0.3960396f, 0.0f, 0.3960396f},
-    {w::gray_colors, weigh_gray_colors<float>, 0.2244224f, 0.7755775f, 0.0f, 0.0891089f},
-    {w::skintone_colors, weigh_skintone_colors<float>, 0.039604f, 0.9570957f, 0.0990099f,
-     0.7425743f},
-    {w::yellow_green_colors, weigh_yellow_green_colors<float>, 0.1485149f, 0.7227723f, 0.4257426f,
-     1.0f},
-    {w::orange_colors, weigh_orange_colors<float>, 0.1089109f, 0.8910891f, 0.2178218f, 1.0f},
-    {w::purple_colors, weigh_purple_colors<float>, 0.0990099f, 0.9108911f, 0.1881188f, 1.0f},
-    {w::pink_colors, weigh_pink_colors<float>, 0.0528053f, 0.9669967f, 0.0990099f, 1.0f},
-    {w::brown_colors, weigh_brown_colors<float>, 0.019802f, 0.5346535f, 0.039604f, 0.8613861f},
-    {w::sky_blue_colors, weigh_sky_blue_colors<float>, 0.30033f, 0.980198f, 0.0594059f, 1.0f},
-    {w::foliage_green_colors, weigh_foliage_green_colors<float>, 0.029703f, 0.9372937f, 0.0891089f,
-     1.0f},
-};
+#define COLORPHRASE_CLASS_ROW(id, fn, ...) {w::id, fn<float>, __VA_ARGS__},
+constexpr class_row class_table[] = {COLORPHRASE_COLOR_CLASSES(COLORPHRASE_CLASS_ROW)};
+#undef COLORPHRASE_CLASS_ROW
+
+// Every colour-class word has its row, in the order of the words.
+constexpr bool classes_follow_word_order() {
+  int next = static_cast<int>(canonical_word::colors);
+  for (const class_row& row : class_table)
+    if (static_cast<int>(row.word) != next++) return false;
+  return next == static_cast<int>(canonical_word::foliage_green_colors) + 1;
+}
+static_assert(classes_follow_word_order());
 
 // A ramp runs from 0 at fraction `from` of the class's range to 1 at fraction `to`.
 struct ramp_fractions {
@@ -57,24 +47,9 @@ struct qualifier_row {
   ramp_fractions chroma[2];
 };
 
-constexpr qualifier_row qualifier_table[] = {
-    {w::all, qualify_all<float>, 0, {}, 0, {}},
-    {w::light, qualify_lightness<float>, 1, {{0.4f, 0.6f}}, 0, {}},
-    {w::dark, qualify_lightness<float>, 1, {{0.6f, 0.4f}}, 0, {}},
-    {w::very_dark, qualify_lightness<float>, 1, {{0.4f, 0.2f}}, 0, {}},
-    {w::very_light, qualify_lightness<float>, 1, {{0.55f, 0.75f}}, 0, {}},
-    {w::medium_dark, qualify_lightness_band<float>, 2, {{0.8f, 0.6f}, {0.1f, 0.3f}}, 0, {}},
-    {w::medium_light, qualify_lightness_band<float>, 2, {{0.9f, 0.7f}, {0.3f, 0.5f}}, 0, {}},
-    {w::medium, qualify_lightness_band<float>, 2, {{0.8f, 0.6f}, {0.2f, 0.4f}}, 0, {}},
-    {w::vivid, qualify_chroma<float>, 0, {}, 1, {{0.45f, 0.55f}}},
-    {w::moderate, qualify_chroma_band<float>, 0, {}, 2, {{0.65f, 0.55f}, {0.35f, 0.45f}}},
-    {w::pale, qualify_lightness_chroma<float>, 1, {{0.4f, 0.5f}}, 1, {{0.5f, 0.4f}}},
-    {w::brilliant, qualify_lightness_chroma<float>, 1, {{0.45f, 0.55f}}, 1, {{0.35f, 0.45f}}},
-    {w::strong, qualify_lightness_chroma<float>, 1, {{0.65f, 0.4f}}, 1, {{0.4f, 0.6f}}},
-    {w::very_deep, qualify_lightness_chroma<float>, 1, {{0.45f, 0.35f}}, 1, {{0.45f, 0.55f}}},
-    {w::very_pale, qualify_lightness_chroma<float>, 1, {{0.6f, 0.7f}}, 1, {{0.4f, 0.3f}}},
-    {w::non, qualify_complement<float>, 0, {}, 0, {}},
-};
+#define COLORPHRASE_QUALIFIER_ROW(id, fn, ...) {w::id, fn<float>, __VA_ARGS__},
+constexpr qualifier_row qualifier_table[] = {COLORPHRASE_QUALIFIERS(COLORPHRASE_QUALIFIER_ROW)};
+#undef COLORPHRASE_QUALIFIER_ROW
 
 struct amount_row {
   canonical_word word;
@@ -97,53 +72,30 @@ constexpr amount_row amount_table[] = {
     {w::a_lot_less, -0.75f},
 };
 
-// The strength is scaled by `inside` when it lies strictly within (-0.99, 0.99), otherwise by
-// `outside`; 1 leaves it unchanged (a product with 1 is exact).
 struct effect_row {
   canonical_word word;
   effect_op_fn apply;
   double inside, outside;
 };
 
-constexpr effect_row effect_table[] = {
-    {w::light, effect_light<float>, 1.0, 1.0},
-    {w::dark, effect_dark<float>, 1.0, 1.0},
-    {w::colorful, effect_colorful<float>, 0.27, 1.0},
-    {w::vibrant, effect_vibrant<float>, 0.4, 1.0},
-    {w::red, effect_red<float>, 0.3, 0.67},
-    {w::green, effect_green<float>, 0.3, 0.67},
-    {w::blue, effect_blue<float>, 0.3, 0.67},
-    {w::cyan, effect_cyan<float>, 0.3, 0.67},
-    {w::magenta, effect_magenta<float>, 0.3, 0.67},
-    {w::yellow, effect_yellow<float>, 0.3, 0.67},
-    {w::white, effect_white<float>, 0.9, 1.0},
-    {w::black, effect_black<float>, 0.9, 1.0},
-    {w::gray, effect_gray<float>, 0.9, 1.0},
-    {w::orange, effect_orange<float>, 0.3, 0.67},
-    {w::brown, effect_brown<float>, 0.3, 0.67},
-    {w::purple, effect_purple<float>, 0.3, 0.67},
-    {w::pink, effect_pink<float>, 0.3, 0.67},
-    {w::foggy, effect_foggy<float>, 0.73, 1.0},
-    {w::hazy, effect_hazy<float>, 0.73, 1.0},
-    {w::sedate, effect_sedate<float>, 1.0, 1.0},
-    {w::contrasty, effect_contrasty<float>, 0.7, 1.0},
-    {w::zippy, effect_zippy<float>, 1.0, 1.0},
-    {w::flat, effect_flat<float>, 1.0, 1.0},
-    {w::lively, effect_lively<float>, 1.0, 1.0},
-    {w::strong, effect_strong<float>, 0.3, 1.0},
-    {w::warm, effect_warm<float>, 1.0, 1.0},
-    {w::cool, effect_cool<float>, 1.0, 1.0},
-    {w::sunny, effect_sunny<float>, 0.7, 1.0},
-    {w::cloudy, effect_cloudy<float>, 0.8, 1.0},
-    {w::bright, effect_bright<float>, 0.5, 1.0},
-    {w::dull, effect_dull<float>, 0.5, 1.0},
-};
+#define COLORPHRASE_EFFECT_ROW(id, fn, ...) {w::id, fn<float>, __VA_ARGS__},
+constexpr effect_row effect_table[] = {COLORPHRASE_EFFECTS(COLORPHRASE_EFFECT_ROW)};
+#undef COLORPHRASE_EFFECT_ROW
+
+// Every row number fits the rule's field and differs from unlisted_row.
+static_assert(std::size(class_table) < unlisted_row && std::size(qualifier_table) < unlisted_row &&
+              std::size(effect_table) < unlisted_row);
 
 template <typename Row, size_t N>
 const Row* find_row(const Row (&table)[N], canonical_word word) {
   for (const Row& row : table)
     if (row.word == word) return &row;
   return nullptr;
+}
+
+template <typename Row, size_t N>
+unsigned char row_number(const Row (&table)[N], const Row* row) {
+  return static_cast<unsigned char>(row - table);
 }
 
 struct placed_ends {
@@ -190,12 +142,14 @@ int build_rule(rule_list* list, canonical_word qualifier, canonical_word color_c
   list->last_rule = rule;
 
   rule->class_fn = class_entry->weigh;
+  rule->class_row = row_number(class_table, class_entry);
   rule->lightness_low = class_entry->lightness_low;
   rule->lightness_high = class_entry->lightness_high;
   rule->chroma_low = class_entry->chroma_low;
   rule->chroma_high = class_entry->chroma_high;
 
   rule->qualifier_fn = qualifier_entry->qualify;
+  rule->qualifier_row = row_number(qualifier_table, qualifier_entry);
   float* sum_fields[2][2] = {{&rule->sum_threshold1, &rule->sum_slope1},
                              {&rule->sum_threshold2, &rule->sum_slope2}};
   float* chroma_fields[2][2] = {{&rule->chroma_threshold1, &rule->chroma_slope1},
@@ -210,6 +164,7 @@ int build_rule(rule_list* list, canonical_word qualifier, canonical_word color_c
   rule->strength = amount_entry->strength;
 
   rule->effect_fn = effect_entry->apply;
+  rule->effect_row = row_number(effect_table, effect_entry);
   const double strength = rule->strength;
   const double factor =
       (strength > -0.99 && strength < 0.99) ? effect_entry->inside : effect_entry->outside;

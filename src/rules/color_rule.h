@@ -13,6 +13,9 @@ using qualifier_weight_fn = void (*)(float r, float g, float b, float& weight,
 // Changes the colour in place by a signed strength.
 using effect_op_fn = void (*)(float& r, float& g, float& b, float strength, const color_rule& rule);
 
+// The row number of a function that is in no list: such a rule runs one pixel at a time.
+constexpr unsigned char unlisted_row = 0xff;
+
 struct color_rule {
   float strength = 0.0f;
   float lightness_low = 0.0f;
@@ -31,6 +34,11 @@ struct color_rule {
   class_weight_fn class_fn = nullptr;
   effect_op_fn effect_fn = nullptr;
   color_rule* next = nullptr;
+  // The rows of the three functions in their lists (colour classes, qualifiers, effects), by
+  // which the batch kernels find their batch forms; unlisted for a rule not made by the builder.
+  unsigned char class_row = unlisted_row;
+  unsigned char qualifier_row = unlisted_row;
+  unsigned char effect_row = unlisted_row;
 };
 
 struct rule_list {

@@ -13,7 +13,10 @@
 #include <bit>
 #include <cstdint>
 
+#include "simd/isa_scope.h"
+
 namespace colorphrase {
+COLORPHRASE_ISA_SCOPE_BEGIN
 
 constexpr int lane_count = 8;
 
@@ -119,4 +122,5 @@ inline mask_lanes truncate_to_int(double_lanes x) { return __builtin_convertvect
 inline int32_t select(bool c, int32_t a, int32_t b) { return c ? a : b; }
 inline mask_lanes select(mask_lanes c, mask_lanes a, mask_lanes b) { return c ? a : b; }
 
+COLORPHRASE_ISA_SCOPE_END
 }  // namespace colorphrase

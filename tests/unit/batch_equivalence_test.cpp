@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,40 @@ std::vector<const batch_kernel_set*> available_sets() {
        {instruction_set::baseline, instruction_set::avx2, instruction_set::avx512})
     if (instruction_set_available(isa)) sets.push_back(&kernels_for(isa));
   return sets;
+}
+
+struct processor_sets {
+  bool avx2 = false, avx512 = false;
+};
+
+processor_sets processor_has() {
+  processor_sets has;
+#if defined(__x86_64__)
+  has.avx2 = __builtin_cpu_supports("avx2");
+  has.avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+#endif
+  return has;
+}
+
+// Says which kernels this run compares, and in CI fails when the processor could run the AVX2
+// or AVX-512 kernel but the build left it out: the checking builds must check every set.
+TEST(BatchEquivalence, RunsEveryInstructionSetTheProcessorHas) {
+  std::string ran;
+  for (const batch_kernel_set* set : available_sets())
+    ran += std::string(ran.empty() ? "" : ", ") + set->name;
+  const processor_sets has = processor_has();
+  std::printf(
+      "instruction sets compared with the one-pixel pass: %s (processor: avx2 %s, avx512 %s)\n",
+      ran.c_str(), has.avx2 ? "yes" : "no", has.avx512 ? "yes" : "no");
+  const char* ci = std::getenv("CI");
+  if (ci == nullptr || std::string(ci) != "true") return;
+  if (has.avx2) {
+    EXPECT_TRUE(instruction_set_built(instruction_set::avx2)) << "build lacks the AVX2 kernel";
+  }
+  if (has.avx512) {
+    EXPECT_TRUE(instruction_set_built(instruction_set::avx512)) << "build lacks the AVX-512 kernel";
+  }
 }
 
 TEST(BatchEquivalence, EveryLayoutStageAndInstructionSet) {

@@ -18,7 +18,7 @@ namespace {
 using named_class = test_support::named_weight;
 
 constexpr named_class all_classes[] = {
-#define COLORPHRASE_NAMED_CLASS(id, fn) {#id, &fn<float>, &fn<float_lanes>},
+#define COLORPHRASE_NAMED_CLASS(id, fn, ...) {#id, &fn<float>, &fn<float_lanes>},
     COLORPHRASE_COLOR_CLASSES(COLORPHRASE_NAMED_CLASS)
 #undef COLORPHRASE_NAMED_CLASS
 };

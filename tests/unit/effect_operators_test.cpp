@@ -40,7 +40,7 @@ struct listed_effect {
   effect_op_fn fn;
 };
 
-#define COLORPHRASE_LISTED_EFFECT(id, fn) {canonical_word::id, #id, &fn<float>},
+#define COLORPHRASE_LISTED_EFFECT(id, fn, ...) {canonical_word::id, #id, &fn<float>},
 const listed_effect listed_effects[] = {COLORPHRASE_EFFECTS(COLORPHRASE_LISTED_EFFECT)};
 #undef COLORPHRASE_LISTED_EFFECT
 
@@ -349,7 +349,7 @@ struct effect_widths {
   effect_lanes_fn lanes;
 };
 
-#define COLORPHRASE_EFFECT_WIDTHS(id, fn) {#id, &fn<float>, &fn<float_lanes>},
+#define COLORPHRASE_EFFECT_WIDTHS(id, fn, ...) {#id, &fn<float>, &fn<float_lanes>},
 const effect_widths effect_width_pairs[] = {COLORPHRASE_EFFECTS(COLORPHRASE_EFFECT_WIDTHS)};
 #undef COLORPHRASE_EFFECT_WIDTHS
 

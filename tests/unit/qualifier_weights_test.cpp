@@ -204,11 +204,11 @@ TEST(QualifierWeights, SweepNeverRaisesOrLeavesUnitRange) {
 using named_qualifier = test_support::named_weight;
 
 constexpr named_qualifier all_qualifiers[] = {
-#define COLORPHRASE_NAMED_QUALIFIER(fn) {#fn, &fn<float>, &fn<float_lanes>},
+#define COLORPHRASE_NAMED_QUALIFIER(id, fn, ...) {#id, &fn<float>, &fn<float_lanes>},
     COLORPHRASE_QUALIFIERS(COLORPHRASE_NAMED_QUALIFIER)
 #undef COLORPHRASE_NAMED_QUALIFIER
 };
-static_assert(std::size(all_qualifiers) == 7);
+static_assert(std::size(all_qualifiers) == 16);
 
 color_rule all_ramps(float ts1, float ks1, float ts2, float ks2, float tc1, float kc1, float tc2,
                      float kc2) {

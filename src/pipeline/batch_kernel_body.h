@@ -1,0 +1,233 @@
+// The batch kernels of one instruction set. Included once, first, by the translation unit built
+// for that set (batch_kernels_<set>.cpp), with COLORPHRASE_ISA defined to the set's
+// instruction_set name; the unit's compile flags choose the instructions. Everything here and in
+// the width-generic headers goes into the set's own namespace (see simd/isa_scope.h); only the
+// kernel set <set>_kernels leaves it.
+#ifndef COLORPHRASE_ISA
+#error "define COLORPHRASE_ISA to the instruction set before including the kernel body"
+#endif
+#ifdef COLORPHRASE_ISA_SCOPE_BEGIN
+#error "the kernel body must come before every core header"
+#endif
+
+#define COLORPHRASE_PASTE_(a, b) a##b
+#define COLORPHRASE_PASTE(a, b) COLORPHRASE_PASTE_(a, b)
+#define COLORPHRASE_STRING_(a) #a
+#define COLORPHRASE_STRING(a) COLORPHRASE_STRING_(a)
+#define COLORPHRASE_ISA_SCOPE_BEGIN inline namespace COLORPHRASE_PASTE(isa_, COLORPHRASE_ISA) {
+#define COLORPHRASE_ISA_SCOPE_END }
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+#include "colour/class_weights.h"
+#include "colour/effect_operators.h"
+#include "colour/qualifier_weights.h"
+#include "pipeline/batch_kernels.h"
+#include "pipeline/pass_sizes.h"
+#include "pipeline/pixel_chain.h"
+#include "pipeline/sample_conversion.h"
+
+// Kernels inline every width-generic operation, so that each set's code is its own and batch
+// values stay in registers.
+#define COLORPHRASE_KERNEL __attribute__((flatten))
+
+namespace colorphrase {
+COLORPHRASE_ISA_SCOPE_BEGIN
+namespace {
+
+using class_lanes_fn = void (*)(float_lanes, float_lanes, float_lanes, float_lanes&,
+                                const color_rule&);
+using effect_lanes_fn = void (*)(float_lanes&, float_lanes&, float_lanes&, float_lanes,
+                                 const color_rule&);
+
+// A rule's three functions over planes of colours, a batch at a time.
+template <class_lanes_fn weigh>
+COLORPHRASE_KERNEL void class_planes(const float* r, const float* g, const float* b, float* weight,
+                                     int count, const color_rule& rule) {
+  for (int i = 0; i < count; i += batch_colours) {
+    float_lanes w = splat<float_lanes>(1.0f);
+    weigh(load_lanes(r + i), load_lanes(g + i), load_lanes(b + i), w, rule);
+    store_lanes(weight + i, w);
+  }
+}
+
+template <class_lanes_fn qualify>
+COLORPHRASE_KERNEL void qualifier_planes(const float* r, const float* g, const float* b,
+                                         float* weight, int count, const color_rule& rule) {
+  for (int i = 0; i < count; i += batch_colours) {
+    float_lanes w = load_lanes(weight + i);
+    qualify(load_lanes(r + i), load_lanes(g + i), load_lanes(b + i), w, rule);
+    store_lanes(weight + i, w);
+  }
+}
+
+template <effect_lanes_fn affect>
+COLORPHRASE_KERNEL void effect_planes(float* r, float* g, float* b, const float* weight, int count,
+                                      const color_rule& rule, bool check) {
+  for (int i = 0; i < count; i += batch_colours) {
+    float_lanes R = load_lanes(r + i), G = load_lanes(g + i), B = load_lanes(b + i);
+    apply_weighted_effect(R, G, B, load_lanes(weight + i), rule, check,
+                          [](float_lanes& r_, float_lanes& g_, float_lanes& b_, float_lanes s_,
+                             const color_rule& rule_) { affect(r_, g_, b_, s_, rule_); });
+    store_lanes(r + i, R);
+    store_lanes(g + i, G);
+    store_lanes(b + i, B);
+  }
+}
+
+// The batch forms by row number, generated from the same lists as the rule builder's tables.
+#define COLORPHRASE_CLASS_PLANES(id, fn, ...) &class_planes<&fn<float_lanes>>,
+constexpr class_weight_planes_fn class_planes_by_row[] = {
+    COLORPHRASE_COLOR_CLASSES(COLORPHRASE_CLASS_PLANES)};
+#undef COLORPHRASE_CLASS_PLANES
+#define COLORPHRASE_QUALIFIER_PLANES(id, fn, ...) &qualifier_planes<&fn<float_lanes>>,
+constexpr qualifier_weight_planes_fn qualifier_planes_by_row[] = {
+    COLORPHRASE_QUALIFIERS(COLORPHRASE_QUALIFIER_PLANES)};
+#undef COLORPHRASE_QUALIFIER_PLANES
+#define COLORPHRASE_EFFECT_PLANES(id, fn, ...) &effect_planes<&fn<float_lanes>>,
+constexpr effect_planes_fn effect_planes_by_row[] = {
+    COLORPHRASE_EFFECTS(COLORPHRASE_EFFECT_PLANES)};
+#undef COLORPHRASE_EFFECT_PLANES
+
+// Counted at compile time: an out-of-line std::size here would be a function shared with the
+// other sets' units.
+constexpr size_t class_rows = std::size(class_planes_by_row);
+constexpr size_t qualifier_rows = std::size(qualifier_planes_by_row);
+constexpr size_t effect_rows = std::size(effect_planes_by_row);
+
+bool find_batch_functions(const color_rule& rule, rule_batch_functions& functions) {
+  if (rule.class_row >= class_rows || rule.qualifier_row >= qualifier_rows ||
+      rule.effect_row >= effect_rows)
+    return false;
+  functions = {class_planes_by_row[rule.class_row], qualifier_planes_by_row[rule.qualifier_row],
+               effect_planes_by_row[rule.effect_row]};
+  return true;
+}
+
+// A group of colours in planes, for the chain (pixel_chain.h) to run its stages on: each stage
+// loops over the group's batches. The colours are read from their packed form by the first
+// stage, and the rule stage's fold-back is made as the results are packed, each in the same
+// loop as its neighbouring step.
+class colour_group {
+ public:
+  colour_group(const uint32_t* packed, int count, const rule_batch_functions* rule_functions)
+      : packed_(packed), count_(count), rule_functions_(rule_functions) {}
+
+  void mimic(const mimic_params& block) {
+    each_batch([&](float_lanes& R, float_lanes& G, float_lanes& B) {
+      apply_mimic_transform(block, R, G, B);
+    });
+  }
+  void tone(const tone_params& tone) {
+    each_batch(
+        [&](float_lanes& R, float_lanes& G, float_lanes& B) { apply_tone_block(R, G, B, tone); });
+  }
+  void apply_rule(const color_rule& rule, unsigned position) {
+    to_planes();
+    const rule_batch_functions& functions = rule_functions_[position];
+    functions.weigh(r_, g_, b_, weight_, count_, rule);
+    functions.qualify(r_, g_, b_, weight_, count_, rule);
+    functions.affect(r_, g_, b_, weight_, count_, rule, checks_runaway(position));
+  }
+  // The fold-back ends the chain, so it waits for the results to be packed.
+  void fold(float factor) {
+    folds_ = true;
+    fold_factor_ = factor;
+  }
+
+  void write(uint32_t* results) {
+    to_planes();  // an empty rule list leaves the colours unread until here
+    if (folds_) {
+      const float_lanes factor = splat<float_lanes>(fold_factor_);
+      for (int i = 0; i < count_; i += batch_colours) {
+        float_lanes R = load_lanes(r_ + i), G = load_lanes(g_ + i), B = load_lanes(b_ + i);
+        fold_into_gamut(R, G, B, factor);
+        channels_to_packed(R, G, B, results + i);
+      }
+    } else {
+      for (int i = 0; i < count_; i += batch_colours)
+        channels_to_packed(load_lanes(r_ + i), load_lanes(g_ + i), load_lanes(b_ + i), results + i);
+    }
+  }
+
+ private:
+  template <class Step>
+  void each_batch(Step step) {
+    if (in_planes_) {
+      for (int i = 0; i < count_; i += batch_colours) {
+        float_lanes R = load_lanes(r_ + i), G = load_lanes(g_ + i), B = load_lanes(b_ + i);
+        step(R, G, B);
+        store(i, R, G, B);
+      }
+      return;
+    }
+    for (int i = 0; i < count_; i += batch_colours) {
+      float_lanes R, G, B;
+      packed_to_channels(packed_ + i, R, G, B);
+      step(R, G, B);
+      store(i, R, G, B);
+    }
+    in_planes_ = true;
+  }
+  void to_planes() {
+    if (!in_planes_) each_batch([](float_lanes&, float_lanes&, float_lanes&) {});
+  }
+  void store(int i, float_lanes R, float_lanes G, float_lanes B) {
+    store_lanes(r_ + i, R);
+    store_lanes(g_ + i, G);
+    store_lanes(b_ + i, B);
+  }
+
+  const uint32_t* packed_;
+  int count_;
+  const rule_batch_functions* rule_functions_;
+  bool in_planes_ = false, folds_ = false;
+  float fold_factor_ = 0.0f;
+  alignas(32) float r_[group_colours], g_[group_colours], b_[group_colours], weight_[group_colours];
+};
+
+COLORPHRASE_KERNEL void run_batch(const batch_chain& chain, const uint32_t* colours,
+                                  uint32_t* results, int count) {
+  for (int start = 0; start < count; start += group_colours) {
+    const int left = count - start < group_colours ? count - start : group_colours;
+    const int n = (left + batch_colours - 1) / batch_colours * batch_colours;
+    colour_group group(colours + start, n, chain.rule_functions);
+    run_chain(chain.stages, group);
+    group.write(results + start);
+  }
+}
+
+typedef uint64_t address_lanes __attribute__((vector_size(4 * sizeof(uint64_t))));
+static_assert(sizeof(unsigned char*) == sizeof(uint64_t));
+
+COLORPHRASE_KERNEL bool slots_consecutive(unsigned char* const* slots, size_t count) {
+  const uint64_t first = reinterpret_cast<uint64_t>(slots[0]);
+  constexpr size_t compared = 32;  // slots compared between early exits
+  address_lanes expected = {first, first + 1, first + 2, first + 3};
+  size_t j = 0;
+  for (; j + compared <= count; j += compared) {
+    address_lanes differ{};
+    for (size_t k = 0; k < compared; k += 4) {
+      address_lanes named;
+      std::memcpy(&named, slots + j + k, sizeof named);
+      differ |= named ^ expected;
+      expected += 4;
+    }
+    if ((differ[0] | differ[1] | differ[2] | differ[3]) != 0) return false;
+  }
+  for (; j < count; ++j)
+    if (reinterpret_cast<uint64_t>(slots[j]) != first + j) return false;
+  return true;
+}
+
+}  // namespace
+COLORPHRASE_ISA_SCOPE_END
+
+extern const batch_kernel_set COLORPHRASE_PASTE(COLORPHRASE_ISA, _kernels){
+    instruction_set::COLORPHRASE_ISA, COLORPHRASE_STRING(COLORPHRASE_ISA), run_batch,
+    find_batch_functions, slots_consecutive};
+
+}  // namespace colorphrase

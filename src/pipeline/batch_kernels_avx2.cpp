@@ -1,0 +1,3 @@
+// The batch kernels for processors with AVX2, built with -mavx2 (CMakeLists.txt sets the flags).
+#define COLORPHRASE_ISA avx2
+#include "pipeline/batch_kernel_body.h"
