@@ -11,23 +11,12 @@
 #include "colorphrase/colorphrase.h"
 #include "guard_page.h"
 #include "pipeline/process_pass.h"
+#include "test_random.h"
 
 namespace colorphrase {
 namespace {
 
-struct random_source {
-  uint64_t state;
-  uint64_t next() {
-    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-  }
-  uint32_t below(uint32_t n) { return static_cast<uint32_t>(next() % n); }
-  float between(float lo, float hi) {
-    return lo + (hi - lo) * static_cast<float>(next() >> 40) / static_cast<float>(1 << 24);
-  }
-};
+using random_source = test_support::test_random;
 
 // Every qualifier function and both operator families, and a rule at every position that the
 // runaway check looks at.

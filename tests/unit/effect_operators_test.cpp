@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "phrase/canonical_word.h"
+#include "test_random.h"
 
 namespace colorphrase {
 namespace {
@@ -353,16 +354,7 @@ struct effect_widths {
 const effect_widths effect_width_pairs[] = {COLORPHRASE_EFFECTS(COLORPHRASE_EFFECT_WIDTHS)};
 #undef COLORPHRASE_EFFECT_WIDTHS
 
-// Deterministic, so a failure repeats.
-struct pseudo_random {
-  uint64_t state;
-  uint32_t next() {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<uint32_t>(state >> 32);
-  }
-  float unit() { return static_cast<float>(next() >> 8) * 0x1p-24f; }
-  float between(float lo, float hi) { return lo + (hi - lo) * unit(); }
-};
+using pseudo_random = test_support::test_random;
 
 float sample_channel(pseudo_random& rng) {
   switch (rng.next() % 6) {
