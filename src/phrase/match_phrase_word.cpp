@@ -1,5 +1,6 @@
 #include "phrase/match_phrase_word.h"
 
+#include "phrase/phrase_blank.h"
 #include "phrase/phrase_lists.h"
 
 namespace colorphrase {
@@ -24,8 +25,7 @@ canonical_word match_phrase_word(int32_t category, const char* text, const char*
   if (text == nullptr || category < category_qualifier || category > category_verb) {
     return canonical_word::none;
   }
-  // Control bytes and every byte with the high bit set count as blank; 127 does not.
-  while (*text != 0 && static_cast<signed char>(*text) <= 32) ++text;
+  while (is_phrase_blank(*text)) ++text;
 
   for (const phrase_entry& entry : phrases_of(static_cast<word_category>(category))) {
     const char* next = skip_phrase(text, entry.phrase);

@@ -1,6 +1,7 @@
 #include "pipeline/sentence_loop.h"
 
 #include "phrase/match_phrase_word.h"
+#include "phrase/phrase_blank.h"
 #include "platform/readable_memory.h"
 #include "rules/build_rule.h"
 
@@ -10,9 +11,6 @@ namespace {
 
 // Stands for "this word could not be read" inside the loop; never a result of the recogniser.
 constexpr canonical_word unreadable = static_cast<canonical_word>(0xff);
-
-// Blanks are the bytes 1 to 32 and, read as signed, every byte from 128 up.
-bool is_blank(char c) { return c != 0 && static_cast<signed char>(c) <= 32; }
 
 // `window` bytes at `at` may be read, or the readable part of them already holds the end of the
 // text (a short text just before unreadable memory).
@@ -32,7 +30,7 @@ constexpr size_t word_window = 21;
 bool skip_blanks(readable_extent& extent, const char*& position) noexcept {
   while (true) {
     if (!readable_or_ends(extent, position, 1)) return false;
-    if (!is_blank(*position)) return true;
+    if (!is_phrase_blank(*position)) return true;
     ++position;
   }
 }

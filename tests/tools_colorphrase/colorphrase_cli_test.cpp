@@ -14,30 +14,16 @@
 
 #include "colorphrase/colorphrase.h"
 #include "phrase/phrase_lists.h"
+#include "program_run.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct run_result {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using colorphrase::test_support::run_result;
 
-std::string quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
+using colorphrase::test_support::read_whole_file;
 
 void write_file(const fs::path& path, const std::string& data) {
   std::ofstream(path, std::ios::binary) << data;
@@ -139,17 +125,7 @@ class cli_test : public colorphrase::test_support::TempDirTest {
   fs::path path(const std::string& name) const { return dir_ / name; }
 
   run_result run(const std::vector<std::string>& args) const {
-    std::string command = quote(COLORPHRASE_CLI);
-    for (const auto& arg : args) command += " " + quote(arg);
-    command += " >" + quote(path(".stdout")) + " 2>" + quote(path(".stderr")) + " </dev/null";
-    const int status = std::system(command.c_str());
-    run_result result;
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_file(path(".stdout"));
-    result.err = read_file(path(".stderr"));
-    fs::remove(path(".stdout"));
-    fs::remove(path(".stderr"));
-    return result;
+    return colorphrase::test_support::run_program(COLORPHRASE_CLI, args, dir_);
   }
 
   // Files in the directory other than the named ones (temporaries left behind, say).
@@ -364,7 +340,7 @@ class bad_input_test : public cli_test, public ::testing::WithParamInterface<bad
     if (name == "truncated_png" || name == "truncated_jpeg") {
       const fs::path whole = path(std::string("whole") + fs::path(c.file).extension().string());
       ASSERT_TRUE(save(make_pixels(300, 200, 3), whole));
-      const std::string bytes = read_file(whole);
+      const std::string bytes = read_whole_file(whole);
       write_file(path(c.file), bytes.substr(0, bytes.size() / 2));
       fs::remove(whole);
     } else if (name == "garbage") {
@@ -393,7 +369,7 @@ TEST_P(bad_input_test, exits_2_and_leaves_output_alone) {
     if (before == existing::none)
       EXPECT_FALSE(fs::exists(path("out.png")));
     else
-      EXPECT_EQ(read_file(path("out.png")), "previous contents");
+      EXPECT_EQ(read_whole_file(path("out.png")), "previous contents");
     EXPECT_EQ(stray_files({c.file, "out.png"}), std::vector<std::string>{});
   }
 }
@@ -423,14 +399,14 @@ TEST_F(cli_test, unknown_output_format_is_a_usage_error) {
 TEST_F(cli_test, output_naming_the_input_needs_in_place) {
   const pixels input = make_pixels(12, 12, 3);
   ASSERT_TRUE(save(input, path("photo.png")));
-  const std::string original = read_file(path("photo.png"));
+  const std::string original = read_whole_file(path("photo.png"));
   const char* phrase = "Make greens less vivid.";
   // A second spelling of the same path must be caught too.
   const std::string same = (dir_ / "." / "photo.png").string();
   run_result result = run({"apply", path("photo.png"), same, "--phrase", phrase});
   EXPECT_EQ(result.code, 1) << result.err;
   EXPECT_NE(result.err.find("--in-place"), std::string::npos) << result.err;
-  EXPECT_EQ(read_file(path("photo.png")), original);
+  EXPECT_EQ(read_whole_file(path("photo.png")), original);
 
   result = run({"apply", path("photo.png"), same, "--phrase", phrase, "--in-place"});
   ASSERT_EQ(result.code, 0) << result.err;
@@ -510,7 +486,8 @@ TEST_F(cli_test, explain_lists_each_sentence_and_exits_0_when_all_is_understood)
                                  "except skin tones slightly less cool."});
   EXPECT_EQ(result.code, 0) << result.out;
   EXPECT_NE(result.out.find("\"dark\""), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("\"skintone colors\""), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("class \"skin tones\" (skintone colors)"), std::string::npos)
+      << result.out;
   EXPECT_NE(result.out.find("strength 0.3"), std::string::npos) << result.out;
 }
 

@@ -11,6 +11,7 @@
 #include "common/atomic_file.h"
 #include "common/error_printer.h"
 #include "common/exit_codes.h"
+#include "common/terminal_text.h"
 #include "demo_command.h"
 #include "explain_command.h"
 #include "lut/lut_command.h"
@@ -40,7 +41,7 @@ int run_program(int argc, char** argv) {
   CLI::App app{"colorphrase: see what a colour phrase does to an image before it reaches paper.",
                "colorphrase"};
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
-    return std::string(cli_program) + ": error: " + e.what() + " (see --help)\n";
+    return std::string(cli_program) + ": error: " + terminal_safe(e.what()) + " (see --help)\n";
   });
   app.set_version_flag("--version", std::string("colorphrase ") + COLORPHRASE_VERSION +
                                         " (libvips " + vips_version_string() + ")");

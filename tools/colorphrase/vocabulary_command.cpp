@@ -7,7 +7,8 @@
 
 #include "common/core_interface.h"
 #include "common/exit_codes.h"
-#include "common/phrase_diagnostics.h"
+#include "common/json_writer.h"
+#include "common/phrase_explanation.h"
 
 namespace colorphrase::tools {
 
@@ -32,23 +33,23 @@ constexpr section sections[] = {
 };
 
 void print_json() {
-  std::string out = "{";
-  bool first_section = true;
+  json_writer json;
+  json.begin_object();
   for (const auto& s : sections) {
-    out += first_section ? "\n  \"" : ",\n  \"";
-    first_section = false;
-    out += std::string(category_name(s.category)) + "\": [";
-    bool first = true;
+    json.key(category_name(s.category));
+    json.begin_array();
     for (const phrase_entry& entry : phrases_of(s.category)) {
-      out += first ? "\n    " : ",\n    ";
-      first = false;
-      out += std::string("{\"phrase\": \"") + entry.phrase + "\", \"word\": \"" +
-             describe_word(entry.word).text + "\"}";
+      json.begin_object(json_writer::layout::one_line);
+      json.key("phrase");
+      json.string(entry.phrase);
+      json.key("word");
+      json.string(describe_word(entry.word).text);
+      json.end_object();
     }
-    out += "\n  ]";
+    json.end_array();
   }
-  out += "\n}\n";
-  std::fputs(out.c_str(), stdout);
+  json.end_object();
+  std::fputs(json.finish().c_str(), stdout);
 }
 
 void print_text() {

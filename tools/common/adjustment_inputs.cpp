@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "assistant/phrase_assistant.h"
+#include "error_printer.h"
 #include "number_list.h"
 #include "phrase_diagnostics.h"
 
@@ -118,7 +119,7 @@ std::optional<adjustment_inputs> load_adjustment(const adjustment_arguments& arg
   std::string error;
   auto inputs = read_adjustment_inputs(args, lookup, &error);
   if (!inputs) {
-    std::fprintf(stderr, "%s: error: %s\n", program, error.c_str());
+    print_error(error, program);
     return std::nullopt;
   }
   if (!inputs->phrase) return inputs;
@@ -130,15 +131,15 @@ std::optional<adjustment_inputs> load_adjustment(const adjustment_arguments& arg
     if (!quiet) {
       std::fputs(format_problems_text(explanation, warning).c_str(), stderr);
       std::fputs(format_rewrite_text(rewrite, warning).c_str(), stderr);
-      std::fprintf(stderr, "%s: note: the rewrite is used in place of the phrase (--rewrite)\n",
-                   program);
+      print_note("the rewrite is used in place of the phrase (--rewrite)", program);
     }
     inputs->phrase = rewrite.text;
     return inputs;
   }
   if (strict) {
-    std::fprintf(stderr, "%s: error: the phrase was not fully understood (--strict): %s\n", program,
-                 summarize_explanation(explanation).c_str());
+    print_error(
+        "the phrase was not fully understood (--strict): " + summarize_explanation(explanation),
+        program);
     std::fputs(format_problems_text(explanation, "  ").c_str(), stderr);
     std::fputs(format_rewrite_text(rewrite, "  ").c_str(), stderr);
     if (rewrite.found()) std::fputs("  (--rewrite uses the rewrite)\n", stderr);
@@ -148,8 +149,7 @@ std::optional<adjustment_inputs> load_adjustment(const adjustment_arguments& arg
     std::fputs(format_problems_text(explanation, warning).c_str(), stderr);
     std::fputs(format_rewrite_text(rewrite, warning).c_str(), stderr);
     if (rewrite.found())
-      std::fprintf(stderr, "%s: note: the phrase is used as written; --rewrite uses the rewrite\n",
-                   program);
+      print_note("the phrase is used as written; --rewrite uses the rewrite", program);
   }
   return inputs;
 }

@@ -14,6 +14,7 @@
 //   loop with an observer per turn, so that explanations never read phrases a second way; the
 //   rule_list it returns is released with release_rule_list, and of a rule only its signed
 //   strength is read (rules/color_rule.h).
+// - is_phrase_blank (phrase/phrase_blank.h): the bytes the library passes over between words.
 // - The vocabulary: word_category, canonical_word and describe_word (phrase/canonical_word.h),
 //   phrases_of (phrase/phrase_lists.h), match_phrase_word and match_reads_within
 //   (phrase/match_phrase_word.h), to list words and to suggest a word where reading stopped.
@@ -23,6 +24,7 @@
 
 #include "phrase/canonical_word.h"     // IWYU pragma: export
 #include "phrase/match_phrase_word.h"  // IWYU pragma: export
+#include "phrase/phrase_blank.h"       // IWYU pragma: export
 #include "phrase/phrase_lists.h"       // IWYU pragma: export
 #include "pipeline/pixel_chain.h"      // IWYU pragma: export
 #include "pipeline/prepared_pass.h"    // IWYU pragma: export

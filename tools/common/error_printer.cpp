@@ -2,12 +2,15 @@
 
 #include <cstdio>
 
+#include "terminal_text.h"
+
 namespace colorphrase::tools {
 
 namespace {
 
 void print_message(const char* program, const char* kind, const std::string& message) {
-  std::fprintf(stderr, "%s: %s: %s\n", program, kind, message.c_str());
+  // Messages echo file names and phrase text, which must not reach the terminal raw.
+  std::fprintf(stderr, "%s: %s: %s\n", program, kind, terminal_safe(message).c_str());
 }
 
 }  // namespace

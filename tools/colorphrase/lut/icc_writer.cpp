@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/utf8.h"
+
 namespace colorphrase::lut {
 namespace {
 
@@ -21,28 +23,9 @@ std::wstring wide_text(std::string_view text) {
   std::wstring out;
   size_t i = 0;
   while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    char32_t code = lead;
-    size_t length = 1;
-    if (lead >= 0xc2 && lead <= 0xf4) {
-      const size_t want = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
-      char32_t value = lead & (0x3f >> (want - 1));
-      size_t k = 1;
-      for (; k < want && i + k < text.size(); ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xc0) != 0x80) break;
-        value = (value << 6) | (next & 0x3f);
-      }
-      const char32_t smallest = want == 2 ? 0x80 : want == 3 ? 0x800 : 0x10000;
-      if (k == want && value >= smallest && value <= 0x10ffff &&
-          (value < 0xd800 || value > 0xdfff)) {
-        code = value;
-        length = want;
-      }
-    }
-    if (code < 0x20 || code == 0x7f) code = ' ';
-    out += static_cast<wchar_t>(code);
-    i += length;
+    const tools::utf8_char c = tools::decode_utf8(text, i);
+    out += static_cast<wchar_t>(c.code < 0x20 || c.code == 0x7f ? U' ' : c.code);
+    i += c.length;
   }
   return out;
 }
