@@ -7,6 +7,7 @@
 #include "assistant/assistant_tables.h"
 #include "assistant/word_terms.h"
 #include "common/core_interface.h"
+#include "common/terminal_text.h"
 
 namespace colorphrase::tools {
 
@@ -787,7 +788,7 @@ std::string format_rewrite_text(const phrase_rewrite& rewrite, const std::string
   }
   std::string out = prefix + "rewrite: " + rewrite.text + "\n";
   for (const auto& change : rewrite.changes) out += prefix + "  " + describe_change(change) + "\n";
-  return out;
+  return terminal_safe(out);
 }
 
 }  // namespace colorphrase::tools
