@@ -24,12 +24,17 @@
  * Calls may run at the same time on different threads as long as they share no destination
  * sample and no text pointer; the library starts no thread and takes no lock.
  *
- * Example: an interleaved RGB buffer of w x h pixels, processed in place.
+ * Example: an interleaved RGB buffer of W x H pixels, processed in place. The pointer array
+ * takes one pointer per sample (808 MB for a letter page at 600 dpi), so it is allocated rather
+ * than put on the stack; for plain rows, process_rgb8 below needs no array at all.
  *
- *     unsigned char *slots[3 * W * H];
- *     for (size_t i = 0; i < 3 * W * H; ++i) slots[i] = buffer + i;
+ *     size_t samples = (size_t)3 * W * H;
+ *     unsigned char **slots = malloc(samples * sizeof *slots);
+ *     if (slots == NULL) return -1;
+ *     for (size_t i = 0; i < samples; ++i) slots[i] = buffer + i;
  *     const char *text = "Make dark reds a lot more vivid.";
- *     process_mimic_data(slots, slots, 3, W * H, 0, 0, NULL, NULL, &text);
+ *     process_mimic_data(slots, slots, 3, (uint32_t)(W * H), 0, 0, NULL, NULL, &text);
+ *     free(slots);
  *     // text is now NULL: the whole phrase was understood. Otherwise it points to the
  *     // first word that was not.
  *

@@ -5,24 +5,20 @@
 
 namespace colorphrase {
 
-bool instruction_set_built(instruction_set isa) noexcept {
-  switch (isa) {
-    case instruction_set::baseline:
-      return true;
-    case instruction_set::avx2:
 #ifdef COLORPHRASE_KERNELS_AVX2
-      return true;
+constexpr bool avx2_built = true;
 #else
-      return false;
+constexpr bool avx2_built = false;
 #endif
-    case instruction_set::avx512:
 #ifdef COLORPHRASE_KERNELS_AVX512
-      return true;
+constexpr bool avx512_built = true;
 #else
-      return false;
+constexpr bool avx512_built = false;
 #endif
-  }
-  return false;
+
+bool instruction_set_built(instruction_set isa) noexcept {
+  return isa == instruction_set::baseline || (isa == instruction_set::avx2 && avx2_built) ||
+         (isa == instruction_set::avx512 && avx512_built);
 }
 
 bool instruction_set_available(instruction_set isa) noexcept {

@@ -143,6 +143,7 @@ class interleaved_pixels {
 
   int collect(int limit, uint32_t* colours, uint16_t* result_of, int& distinct,
               uint32_t& last_colour) {
+    constexpr size_t repeat_block_bytes = size_t{3} * repeat_block_pixels;
     const uint8_t* s = source_;
     // The last pixel of all is read by bytes: nothing may be read past it.
     const int by_words = s + size_t{3} * limit < source_end_ ? limit : limit - 1;
@@ -151,11 +152,11 @@ class interleaved_pixels {
     while (i + repeat_block_pixels <= by_words) {
       // After a whole block of repeats, a block whose every pixel equals the one before it
       // (which belongs to this chunk and so is still unwritten) repeats the run once more.
-      if (in_long_run && std::memcmp(s, s - 3, 3 * repeat_block_pixels) == 0) {
+      if (in_long_run && std::memcmp(s, s - 3, repeat_block_bytes) == 0) {
         for (int k = 0; k < repeat_block_pixels; ++k)
           result_of[i + k] = static_cast<uint16_t>(distinct);
         i += repeat_block_pixels;
-        s += 3 * repeat_block_pixels;
+        s += repeat_block_bytes;
         continue;
       }
       const int distinct_before = distinct;
