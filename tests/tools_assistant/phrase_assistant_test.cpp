@@ -85,6 +85,16 @@ const phrase_case cases[] = {
      "Make reds more vivid. Make blues less dark."},
     {"clause", "Make reds more vivid and less dark.", becomes,
      "Make reds more vivid. Make reds less dark."},
+    {"clause", "Make reds a little less vivid and dark.", becomes,
+     "Make reds a little less vivid. Make reds a little less dark."},
+    {"clause", "Reduce contrast and saturation.", becomes,
+     "Make colors less contrasty. Make colors less saturated."},
+    {"clause", "Make reds warmer\nmake blues cooler", becomes,
+     "Make reds more warm. make blues more cool."},
+    {"list", "Brighten the shadows and highlights.", becomes,
+     "Make dark colors more bright. Make light colors more bright."},
+    {"list", "Increase contrast in the reds and blues, and make greens warmer.", becomes,
+     "Make reds more contrasty. Make blues more contrasty. Make greens more warm."},
 
     // Verbs that name an effect.
     {"verb", "Brighten the image.", becomes, "Make colors more bright."},
@@ -197,6 +207,10 @@ const phrase_case cases[] = {
     {"none", "Make reds completely warmer.", no_rewrite, nullptr},
     {"none", "Make reds more vivid and blus less dark.", no_rewrite, nullptr},
     {"none", "The reds are dark.", no_rewrite, nullptr},
+    {"none", "Make reds less vivid and blues dark.", no_rewrite, nullptr},
+    {"none", "Darken and desaturate the reds.", no_rewrite, nullptr},
+    {"none", "Make reds warmer but not too warm.", no_rewrite, nullptr},
+    {"none", "Don't make the reds warmer.", no_rewrite, nullptr},
 };
 
 class phrase_assistant_table : public ::testing::TestWithParam<phrase_case> {};

@@ -30,6 +30,12 @@ constexpr term terms[] = {
     {"whole", filler, nullptr, nullptr, 0, not_needed},
     {"entire", filler, nullptr, nullptr, 0, not_needed},
     {"also", filler, nullptr, nullptr, 0, not_needed},
+    {"thanks", filler, nullptr, nullptr, 0, not_needed},
+    {"thank you", filler, nullptr, nullptr, 0, not_needed},
+    {"pls", filler, nullptr, nullptr, 0, not_needed},
+    {"can you", filler, nullptr, nullptr, 0, not_needed},
+    {"could you", filler, nullptr, nullptr, 0, not_needed},
+    {"would you", filler, nullptr, nullptr, 0, not_needed},
     {"in", preposition, nullptr, nullptr, 0, not_needed},
     {"of", preposition, nullptr, nullptr, 0, not_needed},
     {"on", preposition, nullptr, nullptr, 0, not_needed},
@@ -208,6 +214,14 @@ constexpr term terms[] = {
     {"sharp", unclear, nullptr, nullptr, 0, "no effect of the vocabulary blurs or sharpens"},
     {"colorless", unclear, nullptr, nullptr, 0,
      "could mean less colourful or gray: say \"less colorful\" or \"more gray\""},
+
+    // A negation turns a sentence round in ways a rewrite should not guess.
+    {"not", unclear, nullptr, nullptr, 0, "negates: say \"less\" or leave the sentence out"},
+    {"no", unclear, nullptr, nullptr, 0, "negates: say \"less\" or leave the sentence out"},
+    {"don't", unclear, nullptr, nullptr, 0, "negates: say \"less\" or leave the sentence out"},
+    {"dont", unclear, nullptr, nullptr, 0, "negates: say \"less\" or leave the sentence out"},
+    {"never", unclear, nullptr, nullptr, 0, "negates: say \"less\" or leave the sentence out"},
+    {"without", unclear, nullptr, nullptr, 0, "negates: say \"less\" or leave the sentence out"},
 
     // Words that could mean two things.
     {"deeper", unclear, nullptr, nullptr, 0,

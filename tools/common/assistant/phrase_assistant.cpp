@@ -133,6 +133,7 @@ struct clause {
   bool completely = false;
   std::string effect;
   bool whole_image_allowed = false;  // an effect verb or noun may stand without a class
+  bool verb_first = false;           // the effect came before the class ("brighten the shadows")
   const token* verb = nullptr;
   size_t begin = 0, end = 0;  // bytes of the original text, separator included
 
@@ -212,7 +213,10 @@ class chunk_reader {
   std::vector<std::vector<matched_term>> split_parts(const std::vector<matched_term>& terms) {
     std::vector<std::vector<matched_term>> parts(1);
     for (const matched_term& m : terms) {
-      if (m.t->kind == term_kind::separator)
+      // "make" opens a clause of its own, as in a file of sentences without full stops.
+      const bool opens = m.t->kind == term_kind::separator ||
+                         (m.t->kind == term_kind::make && !parts.back().empty());
+      if (opens)
         parts.emplace_back().push_back(m);
       else
         parts.back().push_back(m);
@@ -245,6 +249,7 @@ class chunk_reader {
   }
 
   void set_class(clause& c, const matched_term& m, const char* color_class, const char* brings) {
+    c.verb_first = c.names_action();
     if (!c.color_class.empty())
       throw failure{"two colour classes in one clause (" + quoted(c.color_class) + " and " +
                     quoted(span(m.first, m.count)) + ")"};
@@ -475,23 +480,54 @@ class chunk_reader {
     return verb->original == "Make" ? "Make" : "make";
   }
 
+  // Writes one sentence per target with the action of `c`; returns the sentences' text.
+  std::string emit(std::vector<sentence>& out, const std::vector<clause>& targets, const clause& c,
+                   const std::string& amount, const token*& first_verb) {
+    for (size_t i = 1; i < targets.size(); ++i)
+      if (targets.front().qualifier_said && targets[i].qualifier.empty())
+        throw failure{quoted(targets.front().qualifier) + " could concern the first item or " +
+                      "every item of the list; write the qualifier before each item"};
+    std::string written;
+    for (const clause& target : targets) {
+      sentence s{verb_for(c, first_verb), target.qualifier, target.color_class, amount, c.effect};
+      written += (written.empty() ? "" : " ") + s.text();
+      out.push_back(std::move(s));
+    }
+    return written;
+  }
+
   std::vector<sentence> combine(const std::vector<std::vector<matched_term>>& parts) {
+    std::vector<clause> clauses;
+    bool names_class = false;
+    for (const auto& part : parts) {
+      clauses.push_back(read_part(part));
+      names_class = names_class || !clauses.back().color_class.empty();
+    }
     std::vector<sentence> out;
     std::vector<clause> pending;   // list items waiting for their amount and effect
     std::vector<clause> previous;  // the colours of the last clause
+    const clause* last_action = nullptr;
+    std::string last_amount;
     const token* first_verb = nullptr;
-    for (const auto& part : parts) {
-      clause c = read_part(part);
+    for (const clause& c : clauses) {
+      const std::string said = text_.substr(c.begin, c.end - c.begin);
       if (c.empty()) {
         if (c.verb != nullptr) throw failure{"\"make\" what? no colour class follows it"};
         continue;
       }
       if (!c.names_action()) {
+        // "brighten the shadows and highlights": the items after a verb share its effect.
+        if (last_action != nullptr && last_action->verb_first && pending.empty() &&
+            c.verb == nullptr) {
+          const std::string written = emit(out, {c}, *last_action, last_amount, first_verb);
+          changes_.add(said, written, "an item of the list takes the effect before it");
+          previous.push_back(c);
+          continue;
+        }
         if (c.verb != nullptr && first_verb == nullptr) first_verb = c.verb;
         pending.push_back(c);
         continue;
       }
-      const std::string said = text_.substr(c.begin, c.end - c.begin);
       if (c.effect.empty())
         throw failure{"no effect in " + quoted(said) + ": say what to make more or less"};
       std::vector<clause> targets = pending;
@@ -501,11 +537,15 @@ class chunk_reader {
       const char* reason = targets.size() > 1 ? "a list becomes one sentence per item"
                            : out.empty()      ? nullptr
                                               : "a second clause becomes a sentence of its own";
+      const bool own_amount = c.direction != 0 || !c.degree.empty() || c.completely;
+      std::string amount;
       if (targets.empty()) {
         if (!previous.empty()) {
           targets = previous;
           reason = "a second clause about the same colours becomes a sentence of its own";
-        } else if (c.whole_image_allowed && c.verb == nullptr) {
+          // "less vivid and dark": the amount is shared too.
+          if (!own_amount) amount = last_amount;
+        } else if (c.whole_image_allowed && c.verb == nullptr && !names_class) {
           clause whole;
           whole.color_class = "colors";
           targets.push_back(whole);
@@ -514,21 +554,17 @@ class chunk_reader {
           throw failure{"no colour class in " + quoted(said) +
                         ": say which colours, such as \"reds\" or \"colors\""};
         }
+      } else if (!own_amount && last_action != nullptr && last_amount != "more") {
+        throw failure{quoted(said) + " has no amount of its own: \"more\" or " +
+                      quoted(last_amount) + " could be meant"};
       }
-      for (size_t i = 1; i < targets.size(); ++i)
-        if (targets.front().qualifier_said && targets[i].qualifier.empty())
-          throw failure{quoted(targets.front().qualifier) + " could concern the first item or " +
-                        "every item of the list; write the qualifier before each item"};
-      const std::string amount = amount_of(c, said);
-      std::string written;
-      for (const clause& target : targets) {
-        sentence s{verb_for(c, first_verb), target.qualifier, target.color_class, amount, c.effect};
-        written += (written.empty() ? "" : " ") + s.text();
-        out.push_back(std::move(s));
-      }
+      if (amount.empty()) amount = amount_of(c, said);
+      const std::string written = emit(out, targets, c, amount, first_verb);
       if (reason != nullptr)
         changes_.add(text_.substr(list_begin, c.end - list_begin), written, reason);
       previous = std::move(targets);
+      last_action = &c;
+      last_amount = amount;
     }
     if (!pending.empty()) {
       const clause& last = pending.back();
