@@ -1,43 +1,26 @@
 // The phrase assistant through the colorphrase program, as a user runs it: explain shows the
 // rewrite, apply and lut show it beside the problem and use it only when given --rewrite.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct run_result {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
+using colorphrase::test_support::read_whole_file;
+using colorphrase::test_support::run_result;
 
 // Without its title line, which names the phrase as given.
 std::string cube_values(const fs::path& path) {
-  std::istringstream lines(read_file(path));
+  std::istringstream lines(read_whole_file(path));
   std::string out;
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("TITLE", 0) != 0) out += line + "\n";
@@ -46,7 +29,7 @@ std::string cube_values(const fs::path& path) {
 
 // The samples of a binary PPM the program wrote, without the header (which carries a time).
 std::string ppm_samples(const fs::path& path) {
-  const std::string data = read_file(path);
+  const std::string data = read_whole_file(path);
   size_t at = 0;
   for (int fields = 0; fields < 4 && at < data.size();) {
     if (data[at] == '#') {
@@ -84,15 +67,7 @@ class assistant_cli_test : public colorphrase::test_support::TempDirTest {
   fs::path path(const std::string& name) const { return dir_ / name; }
 
   run_result run(const std::vector<std::string>& args) const {
-    std::string command = quote(COLORPHRASE_CLI);
-    for (const auto& arg : args) command += " " + quote(arg);
-    command += " >" + quote(path(".stdout")) + " 2>" + quote(path(".stderr")) + " </dev/null";
-    const int status = std::system(command.c_str());
-    run_result result;
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_file(path(".stdout"));
-    result.err = read_file(path(".stderr"));
-    return result;
+    return colorphrase::test_support::run_program(COLORPHRASE_CLI, args, dir_);
   }
 };
 
@@ -111,6 +86,21 @@ TEST_F(assistant_cli_test, explain_shows_the_rewrite_and_its_changes) {
   const run_result understood = run({"explain", canonical});
   EXPECT_EQ(understood.code, 0);
   EXPECT_EQ(understood.out.find("rewrite"), std::string::npos) << understood.out;
+}
+
+TEST_F(assistant_cli_test, explain_json_gives_the_rewrite_or_null) {
+  const run_result r = run({"explain", "--json", natural});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("\"rewrite\": \"Make reds more warm.\",\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("{\"from\": \"warmer\", \"to\": \"more warm\", \"reason\": "),
+            std::string::npos)
+      << r.out;
+
+  for (const char* text : {canonical, "Make the blacks deeper."}) {
+    const run_result none = run({"explain", "--json", text});
+    EXPECT_NE(none.out.find("\"rewrite\": null,\n  \"rewrite_changes\": [],"), std::string::npos)
+        << none.out;
+  }
 }
 
 TEST_F(assistant_cli_test, apply_uses_the_rewrite_only_when_asked) {

@@ -41,12 +41,10 @@ int run_explain(const explain_arguments& args) {
     return exit_usage;
   }
   const phrase_explanation explanation = explain_phrase(*text);
-  // The assistant's one rewrite of the whole text, where the text is not wholly understood.
-  const phrase_rewrite rewrite =
-      explanation.ok() ? phrase_rewrite{rewrite_outcome::already_understood, {}, {}, {}}
-                       : rewrite_phrase(*text);
+  // Both end with the assistant's one rewrite of the whole text, where it is not understood.
   std::fputs((args.json ? format_explanation_json(explanation)
-                        : format_explanation_text(explanation) + format_rewrite_text(rewrite))
+                        : format_explanation_text(explanation) +
+                              format_rewrite_text(rewrite_phrase(*text)))
                  .c_str(),
              stdout);
   return explanation.ok() ? exit_ok : exit_usage;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "assistant/phrase_assistant.h"
 #include "json_writer.h"
 #include "terminal_text.h"
 #include "utf8.h"
@@ -276,6 +277,7 @@ std::string format_explanation_json(const phrase_explanation& e) {
   json.begin_array();
   for (const auto& s : e.suggestions) write_suggestion(json, s);
   json.end_array();
+  write_rewrite_json(json, rewrite_phrase(e.text));
   json.end_object();
   return json.finish();
 }

@@ -18,6 +18,8 @@ std::string format_problems_text(const phrase_explanation& explanation,
                                  const std::string& prefix = "");
 
 // The same content as one JSON object, ending in a newline.
+// It ends with the phrase assistant's "rewrite" (the whole rewritten text, or null when the text
+// is already understood or no rewrite was found) and "rewrite_changes".
 std::string format_explanation_json(const phrase_explanation& explanation);
 
 // One line for logs, e.g. `2 rules; stopped at offset 5: "the reds..."` or `1 rule; all read`.

@@ -7,6 +7,7 @@
 #include "assistant/assistant_tables.h"
 #include "assistant/word_terms.h"
 #include "common/core_interface.h"
+#include "common/json_writer.h"
 #include "common/terminal_text.h"
 
 namespace colorphrase::tools {
@@ -825,6 +826,32 @@ std::string format_rewrite_text(const phrase_rewrite& rewrite, const std::string
   std::string out = prefix + "rewrite: " + rewrite.text + "\n";
   for (const auto& change : rewrite.changes) out += prefix + "  " + describe_change(change) + "\n";
   return terminal_safe(out);
+}
+
+void write_rewrite_json(json_writer& json, const phrase_rewrite& rewrite) {
+  json.key("rewrite");
+  if (rewrite.found())
+    json.string(rewrite.text);
+  else
+    json.null();
+  json.key("rewrite_changes");
+  json.begin_array();
+  for (const auto& change : rewrite.changes) {
+    json.begin_object(json_writer::layout::one_line);
+    json.key("from");
+    json.string(change.from);
+    json.key("to");
+    json.string(change.to);
+    json.key("reason");
+    json.string(change.reason);
+    json.end_object();
+  }
+  json.end_array();
+  json.key("rewrite_reason");
+  if (rewrite.outcome == rewrite_outcome::not_found)
+    json.string(rewrite.reason);
+  else
+    json.null();
 }
 
 }  // namespace colorphrase::tools

@@ -66,4 +66,10 @@ std::string describe_change(const rewrite_change& change);
 // `prefix` and ends in a newline.
 std::string format_rewrite_text(const phrase_rewrite& rewrite, const std::string& prefix = "");
 
+class json_writer;
+// For programs: the members "rewrite" (the whole text, or null when the text was already
+// understood or none was found), "rewrite_changes" (objects with "from", "to" and "reason") and,
+// when none was found, "rewrite_reason" (otherwise null), written into the open object.
+void write_rewrite_json(json_writer& json, const phrase_rewrite& rewrite);
+
 }  // namespace colorphrase::tools
