@@ -374,6 +374,119 @@ TEST_F(CupsFilter, BrokenStreamsEndWithAnError) {
   }
 }
 
+// Page headers come from whoever prints. A page 2 that no encoding can carry, or whose fields
+// do not agree, ends the job with one ERROR naming it, after page 1 came out whole: never a
+// signal, never a huge allocation, never a page altered on its way through.
+struct field_patch {
+  size_t offset;   // in the page header: the cups_page_header2_t field, or Apple's byte offset
+  uint32_t value;  // Apple: bytes 0 to 3 take one byte, the rest four bytes, big-endian
+};
+
+struct hostile_case {
+  const char* name;
+  cups_mode_t mode;
+  std::vector<field_patch> patches;
+  const char* reason;  // what the ERROR line must say besides "page 2"
+  bool gray = false;   // page 2 is 8-bit grey rather than RGB
+};
+
+TEST_F(CupsFilter, HostilePageHeadersEndTheJobCleanly) {
+  using raster_io::make_header;
+#define FIELD(f) offsetof(cups_page_header2_t, f)
+  const size_t width_field = FIELD(cupsWidth), bpl = FIELD(cupsBytesPerLine);
+  const hostile_case cases[] = {
+      {"0 dpi", CUPS_RASTER_WRITE, {{FIELD(HWResolution), 0}}, "resolution of 0x150 dpi"},
+      {"0 dpi, PWG", CUPS_RASTER_WRITE_PWG, {{FIELD(HWResolution) + 4, 0}}, "resolution"},
+      {"2 GB lines", CUPS_RASTER_WRITE, {{bpl, 2147483646}}, "bytes per line"},
+      {"2 GB lines that agree with the width",
+       CUPS_RASTER_WRITE_COMPRESSED,
+       {{width_field, 715827882}, {bpl, 2147483646}},
+       "size of 715827882x"},
+      {"2 million lines", CUPS_RASTER_WRITE, {{FIELD(cupsHeight), 2000000}}, "size of"},
+      {"no width", CUPS_RASTER_WRITE, {{width_field, 0}}, ""},
+      {"colour space 1000",
+       CUPS_RASTER_WRITE,
+       {{FIELD(cupsColorSpace), 1000}},
+       "colour space 1000"},
+      {"colour order 7", CUPS_RASTER_WRITE, {{FIELD(cupsColorOrder), 7}}, "colour order 7"},
+      {"49 bits per pixel", CUPS_RASTER_WRITE, {{FIELD(cupsBitsPerPixel), 49}}, ""},
+      {"3 bits per colour", CUPS_RASTER_WRITE, {{FIELD(cupsBitsPerColor), 3}}, "3 bits per colour"},
+      {"Apple, 0 dpi", CUPS_RASTER_WRITE_APPLE, {{20, 0}}, "resolution of 0x0 dpi"},
+      {"Apple, colour space byte 7",
+       CUPS_RASTER_WRITE_APPLE,
+       {{1, 7}},
+       "Apple raster cannot carry",
+       true},
+      {"Apple, 49 bits per pixel", CUPS_RASTER_WRITE_APPLE, {{0, 49}}, ""},
+      {"Apple, 2 GB wide", CUPS_RASTER_WRITE_APPLE, {{12, 715827882}}, ""},
+  };
+#undef FIELD
+  auto page = [](cups_cspace_t space, uint32_t seed) {
+    auto h = make_header(40, 6, space, space == CUPS_CSPACE_SW ? 1 : 3, 8);
+    h.HWResolution[1] = h.HWResolution[0];  // Apple raster has one resolution
+    return raster_io::make_page(h, seed);
+  };
+  const auto page1 = page(CUPS_CSPACE_SRGB, 51), page3 = page(CUPS_CSPACE_SRGB, 53);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto page2 = page(c.gray ? CUPS_CSPACE_SW : CUPS_CSPACE_RGB, 52);
+    const std::string one = path("one.ras"), three = path("three.ras");
+    ASSERT_TRUE(raster_io::write_stream(one, c.mode, {page1}));
+    ASSERT_TRUE(raster_io::write_stream(three, c.mode, {page1, page2, page3}));
+    auto bytes = raster_io::file_bytes(three);
+    const size_t header_at = raster_io::file_bytes(one).size();
+    for (const auto& p : c.patches) {
+      unsigned char* at = bytes.data() + header_at + p.offset;
+      if (c.mode != CUPS_RASTER_WRITE_APPLE) {
+        std::memcpy(at, &p.value, sizeof p.value);  // the writer's byte order
+      } else if (p.offset < 4) {
+        at[0] = static_cast<unsigned char>(p.value);
+      } else {
+        for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(p.value >> (24 - 8 * i));
+      }
+    }
+    const std::string in_path = path("hostile.ras");
+    raster_io::write_bytes(in_path, bytes.data(), bytes.size());
+
+    const auto result = run_filter(std::string("colorphrase-text=\"") + kPhrase + "\"", in_path);
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    const auto out = raster_io::read_stream(path("out.ras"));
+    EXPECT_FALSE(out.cut);
+    EXPECT_EQ(out.pages.size(), 1u) << result.err;
+    if (out.pages.size() >= 1) {
+      expect_pages(input_pages(one), {out.pages[0]}, {nullptr, nullptr, kPhrase}, c.name);
+    }
+    EXPECT_EQ(count_prefixed(result.err, "ERROR: "), 1u) << result.err;
+    if (count_prefixed(result.err, "ERROR: ") == 0) continue;
+    const std::string error = result.err.substr(result.err.find("ERROR: "));
+    const std::string error_line = error.substr(0, error.find('\n'));
+    EXPECT_NE(error_line.find("page 2"), std::string::npos) << error_line;
+    EXPECT_NE(error_line.find(c.reason), std::string::npos) << error_line;
+  }
+}
+
+// A driver that separates to CMYK or 1-bit before any RGB raster exists leaves the filter
+// nothing to adjust: one WARNING per kind of page says so, not one per page.
+TEST_F(CupsFilter, PagesItCannotAdjustAreReportedOncePerKind) {
+  using raster_io::make_header;
+  std::vector<page> pages;
+  for (uint32_t seed = 61; seed < 64; ++seed) {
+    pages.push_back(raster_io::make_page(make_header(40, 9, CUPS_CSPACE_CMYK, 4, 8), seed));
+    pages.push_back(raster_io::make_page(make_header(64, 3, CUPS_CSPACE_K, 1, 1), seed));
+  }
+  const std::string in_path = path("in.ras");
+  ASSERT_TRUE(raster_io::write_stream(in_path, CUPS_RASTER_WRITE_COMPRESSED, pages));
+  const auto result = run_filter(std::string("colorphrase-tone=") + kToneText, in_path);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  expect_pages(input_pages(in_path), raster_io::read_stream(path("out.ras")).pages,
+               {nullptr, kTone, nullptr}, "CMYK and 1-bit");
+  EXPECT_EQ(count_prefixed(result.err, "WARNING: "), 2u) << result.err;
+  EXPECT_EQ(count_prefixed(result.err, "WARNING: colorphrase-cups: page 1 is CMYK, 8 bits"), 1u)
+      << result.err;
+  EXPECT_EQ(count_prefixed(result.err, "WARNING: colorphrase-cups: page 2 is K, 1 bits"), 1u)
+      << result.err;
+}
+
 TEST_F(CupsFilter, InputsThatAreNotRaster) {
   struct {
     const char* name;

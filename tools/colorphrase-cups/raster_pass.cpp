@@ -3,14 +3,18 @@
 #include <cups/raster.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/core_interface.h"
+#include "encoding_check.h"
 #include "filter_log.h"
+#include "page_geometry.h"
 
 namespace colorphrase::cups {
 
@@ -138,74 +142,20 @@ cups_mode_t output_mode(uint32_t sync, const cups_page_header2_t* first_page) {
   return CUPS_RASTER_WRITE;
 }
 
-std::string color_space_name(unsigned space) {
-  switch (space) {
-    case CUPS_CSPACE_W:
-      return "W";
-    case CUPS_CSPACE_RGB:
-      return "RGB";
-    case CUPS_CSPACE_RGBA:
-      return "RGBA";
-    case CUPS_CSPACE_K:
-      return "K";
-    case CUPS_CSPACE_CMY:
-      return "CMY";
-    case CUPS_CSPACE_CMYK:
-      return "CMYK";
-    case CUPS_CSPACE_KCMY:
-      return "KCMY";
-    case CUPS_CSPACE_RGBW:
-      return "RGBW";
-    case CUPS_CSPACE_SW:
-      return "sGray";
-    case CUPS_CSPACE_SRGB:
-      return "sRGB";
-    case CUPS_CSPACE_ADOBERGB:
-      return "AdobeRGB";
-    case CUPS_CSPACE_CIELab:
-      return "CIELab";
-    case CUPS_CSPACE_CIEXYZ:
-      return "CIEXYZ";
-    default:
-      return "colour space " + std::to_string(space);
-  }
-}
-
-const char* order_name(unsigned order) {
-  switch (order) {
-    case CUPS_ORDER_CHUNKED:
-      return "chunky";
-    case CUPS_ORDER_BANDED:
-      return "banded";
-    case CUPS_ORDER_PLANAR:
-      return "planar";
-    default:
-      return "unknown order";
-  }
-}
-
-std::string describe(const cups_page_header2_t& h) {
-  return std::to_string(h.cupsWidth) + "x" + std::to_string(h.cupsHeight) + " pixels at " +
-         std::to_string(h.HWResolution[0]) + "x" + std::to_string(h.HWResolution[1]) + " dpi, " +
-         color_space_name(h.cupsColorSpace) + ", " + std::to_string(h.cupsBitsPerColor) +
-         " bits per colour, " + std::to_string(h.cupsBitsPerPixel) + " bits per pixel, " +
-         order_name(h.cupsColorOrder) + ", " + std::to_string(h.cupsBytesPerLine) +
-         " bytes per line";
-}
-
-bool is_rgb8_chunky(const cups_page_header2_t& h) {
-  return (h.cupsColorSpace == CUPS_CSPACE_RGB || h.cupsColorSpace == CUPS_CSPACE_SRGB) &&
-         h.cupsColorOrder == CUPS_ORDER_CHUNKED && h.cupsBitsPerColor == 8 &&
-         h.cupsBitsPerPixel == 24 && h.cupsBytesPerLine / 3 >= h.cupsWidth;
-}
-
-// Lines as libcups counts them: a planar page sends each colour's lines in turn.
-uint64_t line_count(const cups_page_header2_t& h) {
-  const uint64_t colors = h.cupsNumColors != 0 ? h.cupsNumColors : 1;
-  return h.cupsColorOrder == CUPS_ORDER_PLANAR ? uint64_t{h.cupsHeight} * colors : h.cupsHeight;
-}
-
 std::string page_label(int page) { return "page " + std::to_string(page); }
+
+// How a job that stops at `page` ends, for its ERROR line.
+std::string job_ends_at(int page) {
+  if (page == 1) return "; the job ends here, before any page";
+  if (page == 2) return "; the job ends here, after page 1, which is complete";
+  return "; the job ends here, after pages 1 to " + std::to_string(page - 1) +
+         ", which are complete";
+}
+
+// A band of lines per pass call: enough for the pass to work on many pixels at once, small
+// enough that the buffer stays a few MiB whatever the page.
+constexpr size_t max_band_lines = 64;
+constexpr size_t band_bytes = size_t{4} << 20;
 
 std::string libcups_error() {
   const char* text = cupsRasterErrorString();
@@ -260,7 +210,8 @@ raster_outcome filter_raster(int input_fd, int output_fd, const prepared_pass* p
     return out != nullptr;
   };
 
-  std::vector<unsigned char> line;
+  std::vector<unsigned char> band;
+  std::set<std::string> warned_kinds;  // one warning per kind of page a job cannot adjust
   uint64_t delivered_at_page_end = reader.delivered();
   cups_page_header2_t header;
   while (true) {
@@ -273,29 +224,30 @@ raster_outcome filter_raster(int input_fd, int output_fd, const prepared_pass* p
       } else if (reader.reached_end() && reader.delivered() == delivered_at_page_end) {
         // The stream ended between two pages: the normal end.
       } else if (reader.reached_end()) {
-        log_message(log_level::error, "the input ends inside the header of " + next);
+        log_message(log_level::error,
+                    "the input ends inside the header of " + next + job_ends_at(outcome.pages + 1));
         outcome.ok = false;
       } else {
-        log_message(log_level::error,
-                    "the header of " + next + " is not valid: " + libcups_error());
+        log_message(log_level::error, "the header of " + next + " is not valid: " +
+                                          libcups_error() + job_ends_at(outcome.pages + 1));
         outcome.ok = false;
       }
       break;
     }
     const int page = outcome.pages + 1;
-    if (out == nullptr && !open_output(&header)) {
+    const page_geometry geometry = read_geometry(header);
+    log_message(log_level::debug, page_label(page) + ": " + geometry.describe());
+    // A page whose header is wrong cannot be copied either: its lines are of unknown length,
+    // so the rest of the stream cannot be found and the job ends after the pages before it.
+    if (const std::string problem = geometry_problem(geometry); !problem.empty()) {
+      log_message(log_level::error, "the header of " + page_label(page) +
+                                        " is not valid: " + problem + job_ends_at(page));
       outcome.ok = false;
       break;
     }
-
-    log_message(log_level::debug, page_label(page) + ": " + describe(header));
-    const bool process = pass != nullptr && is_rgb8_chunky(header);
-    if (pass != nullptr && !process) {
-      log_message(log_level::warning, page_label(page) + " (" +
-                                          color_space_name(header.cupsColorSpace) + ", " +
-                                          std::to_string(header.cupsBitsPerColor) +
-                                          " bits per colour, " + order_name(header.cupsColorOrder) +
-                                          ") is not 8-bit chunky RGB; it passes through unchanged");
+    if (out == nullptr && !open_output(&header)) {
+      outcome.ok = false;
+      break;
     }
 
     cups_page_header2_t written = header;
@@ -303,26 +255,54 @@ raster_outcome filter_raster(int input_fd, int output_fd, const prepared_pass* p
     if (mode == CUPS_RASTER_WRITE_APPLE) {
       written.cupsInteger[CUPS_RASTER_PWG_TotalPageCount] = reader.apple_page_count();
     }
+    if (const std::string problem = encoding_problem(mode, written); !problem.empty()) {
+      log_message(log_level::error,
+                  page_label(page) + " cannot be passed on: " + problem + job_ends_at(page));
+      outcome.ok = false;
+      break;
+    }
+
+    const bool process = pass != nullptr && geometry.is_rgb8_chunky();
+    if (pass != nullptr && !process && warned_kinds.insert(geometry.kind()).second) {
+      log_message(log_level::warning,
+                  page_label(page) + " is " + geometry.kind() +
+                      ": the filter adjusts 8-bit chunky RGB only, so this job's pages of that "
+                      "kind pass through unchanged");
+    }
     if (!cupsRasterWriteHeader2(out, &written)) {
       log_message(log_level::error, "cannot write the header of " + page_label(page));
       outcome.ok = false;
       break;
     }
 
-    const unsigned bytes_per_line = header.cupsBytesPerLine;
-    line.resize(bytes_per_line);
-    const uint64_t lines = line_count(header);
+    // Lines go through in bands, one pass call per band; the checks above bound a line, and a
+    // band holds as many lines as fit in band_bytes (at least one).
+    const size_t bytes_per_line = geometry.bytes_per_line;
+    const uint64_t lines = geometry.lines();
+    const size_t band_lines =
+        std::max<size_t>(1, std::min<size_t>(max_band_lines, band_bytes / bytes_per_line));
+    band.resize(band_lines * bytes_per_line);
     uint64_t done = 0;
-    for (; done < lines; ++done) {
-      if (cupsRasterReadPixels(in, line.data(), bytes_per_line) != bytes_per_line) break;
-      if (process) process_interleaved(*pass, line.data(), line.data(), header.cupsWidth, 3);
-      if (cupsRasterWritePixels(out, line.data(), bytes_per_line) != bytes_per_line) {
+    while (done < lines && outcome.ok) {
+      const size_t wanted = static_cast<size_t>(std::min<uint64_t>(band_lines, lines - done));
+      size_t got = 0;
+      while (got < wanted && cupsRasterReadPixels(in, band.data() + got * bytes_per_line,
+                                                  bytes_per_line) == bytes_per_line) {
+        ++got;
+      }
+      if (process && got > 0) {
+        run_rows(band.data(), bytes_per_line, band.data(), bytes_per_line, geometry.width,
+                 static_cast<uint32_t>(got), *pass);
+      }
+      if (got > 0 &&
+          cupsRasterWritePixels(out, band.data(), got * bytes_per_line) != got * bytes_per_line) {
         log_message(log_level::error,
                     "cannot write " + page_label(page) + ": " +
                         std::strerror(writer.error() != 0 ? writer.error() : EIO));
         outcome.ok = false;
-        break;
       }
+      done += got;
+      if (got < wanted) break;
     }
     if (!outcome.ok) break;
     if (done < lines) {
