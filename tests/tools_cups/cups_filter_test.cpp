@@ -193,12 +193,21 @@ struct options_case {
 TEST_F(CupsFilter, JobOptions) {
   const std::string phrase_option = std::string("colorphrase-text=\"") + kPhrase + "\"";
   const char* const partial = "Make skin tones a little more warm. Make the sky bluer.";
+  const char* const rewritable = "Make skin tones a little more warm. Make reds bluer.";
+  std::string many_sentences, long_sentences;
+  const std::string sentence = "Make reds slightly more vivid.";
+  const std::string long_sentence = "Make reds" + std::string(60, ' ') + "slightly more vivid.";
+  for (int i = 0; i < 3200; ++i) many_sentences += sentence + " ";
+  for (int i = 0; i < 30; ++i) long_sentences += long_sentence + " ";
+  const std::string first_32 = many_sentences.substr(0, 32 * (sentence.size() + 1) - 1);
+  const std::string first_22 = long_sentences.substr(0, 22 * (long_sentence.size() + 1) - 1);
   const options_case cases[] = {
       {"phrase only",
        phrase_option,
        {nullptr, nullptr, kPhrase},
-       {"INFO: colorphrase-cups: phrase: 2 rules; all understood"},
-       {"ERROR:"}},
+       {"INFO: colorphrase-cups: phrase: 2 rules; all understood",
+        "STATE: -colorphrase-phrase-warning"},
+       {"ERROR:", "WARNING: colorphrase-cups: colorphrase-text", "STATE: +"}},
       {"tone only",
        std::string("colorphrase-tone=") + kToneText,
        {nullptr, kTone, nullptr},
@@ -221,8 +230,36 @@ TEST_F(CupsFilter, JobOptions) {
        {nullptr, nullptr, partial},
        {"INFO: colorphrase-cups: phrase: 1 rule, 1 sentence without a rule; stopped at offset 41: "
         "\"the sky bluer.\"",
+        "WARNING: colorphrase-cups: colorphrase-text not fully understood: 1 rule, 1 sentence "
+        "without a rule; stopped at offset 41: \"the sky bluer.\"",
         "DEBUG: colorphrase-cups: phrase: ",
-        "DEBUG: colorphrase-cups: phrase read to byte 41 of 55"},
+        "DEBUG: colorphrase-cups: phrase read to byte 41 of 55",
+        "STATE: +colorphrase-phrase-warning"},
+       {"ERROR:", "STATE: -"}},
+      // The rewrite that would be understood is in the WARNING line.
+      {"phrase with a rewrite",
+       std::string("colorphrase-text=\"") + rewritable + "\"",
+       {nullptr, nullptr, rewritable},
+       {"WARNING: colorphrase-cups: colorphrase-text not fully understood: 1 rule, 1 sentence "
+        "without a rule; stopped at offset 46: \"bluer.\"; would be understood as: Make skin "
+        "tones a little more warm. Make reds more blue.",
+        "STATE: +colorphrase-phrase-warning"},
+       {"ERROR:"}},
+      // Untrusted phrases are cut at a sentence end: 3,200 sentences (99 kB) become 32 ...
+      {"100 kB phrase",
+       "colorphrase-text='" + many_sentences + "'",
+       {nullptr, nullptr, first_32.c_str()},
+       {"WARNING: colorphrase-cups: colorphrase-text has 3200 sentences; a job may carry 32 "
+        "sentences and 2048 bytes, so only the first 32 (991 bytes) are used",
+        "INFO: colorphrase-cups: phrase: 32 rules; all understood"},
+       {"ERROR:"}},
+      // ... and 30 sentences of 90 bytes the 22 that fit in 2048 bytes.
+      {"long sentences",
+       "colorphrase-text='" + long_sentences + "'",
+       {nullptr, nullptr, first_22.c_str()},
+       {"WARNING: colorphrase-cups: colorphrase-text has 30 sentences; a job may carry 32 "
+        "sentences and 2048 bytes, so only the first 22 (",
+        "INFO: colorphrase-cups: phrase: 22 rules; all understood"},
        {"ERROR:"}},
       {"no options",
        "",
@@ -296,7 +333,8 @@ TEST_F(CupsFilter, PhraseCannotForgeLogLines) {
   const auto result =
       run_filter("colorphrase-text=\"Make\nATTR: marker-levels=99\rPPD: *Foo: Bar\"", in_path);
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  const char* const prefixes[] = {"DEBUG: ", "INFO: ", "WARNING: ", "ERROR: "};
+  const char* const prefixes[] = {
+      "DEBUG: ", "INFO: ", "WARNING: ", "ERROR: ", "STATE: +colorphrase-phrase-warning"};
   for (const auto& line : lines_of(result.err)) {
     bool known = false;
     for (const char* p : prefixes) known = known || line.rfind(p, 0) == 0;

@@ -46,4 +46,12 @@ void log_message(log_level level, std::string_view message) {
   std::fflush(stderr);
 }
 
+void set_printer_state_reason(std::string_view keyword, bool on) {
+  std::string out = on ? "STATE: +" : "STATE: -";
+  out += keyword;
+  out += '\n';
+  std::fwrite(out.data(), 1, out.size(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace colorphrase::cups

@@ -14,6 +14,7 @@ inline constexpr const char* mimic_option = "colorphrase-mimic";
 
 struct job_settings {
   std::optional<std::string> text;
+  std::string text_source;  // for messages: "colorphrase-text", "ColorphraseText", ...
   std::optional<std::array<float, 6>> tone;    // lightness, contrast, chroma, red, green, blue
   std::optional<std::array<float, 19>> mimic;  // curve strength, then six target colours
 
@@ -30,7 +31,10 @@ struct settings_report {
 };
 
 // Reads the CUPS options string (argv[5] of a filter). Only the three options above are
-// looked at; their values are plain text and numbers, never names of files or commands.
-settings_report read_job_settings(const char* options);
+// looked at, and, through the printer's PPD at `ppd_path` (the PPD environment variable; may be
+// null), the phrase a print dialog chose (ppd_phrase.h). The values are plain text and numbers,
+// never names of files or commands. Of several phrases, colorphrase-text wins over the PPD's
+// custom text, which wins over its preset; the others are reported as ignored.
+settings_report read_job_settings(const char* options, const char* ppd_path = nullptr);
 
 }  // namespace colorphrase::cups

@@ -11,14 +11,16 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "common/core_interface.h"
-#include "common/phrase_diagnostics.h"
 #include "filter_log.h"
 #include "job_settings.h"
+#include "phrase_limits.h"
+#include "phrase_log.h"
 #include "raster_pass.h"
 
 namespace {
@@ -47,7 +49,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  const auto report = colorphrase::cups::read_job_settings(argv[5]);
+  const auto report = colorphrase::cups::read_job_settings(argv[5], std::getenv("PPD"));
   for (const auto& warning : report.warnings) log_message(log_level::warning, warning);
   for (const auto& error : report.errors) {
     log_message(log_level::error, error + "; the pages pass through unchanged");
@@ -66,25 +68,21 @@ int main(int argc, char* argv[]) {
   const auto& settings = report.settings;
   // The pass is prepared once per job: the phrase is read here, not per page or line.
   std::optional<colorphrase::prepared_pass> pass;
+  std::optional<colorphrase::cups::capped_phrase> phrase;
   const char* text = nullptr;
   if (report.errors.empty() && settings.any()) {
     if (settings.text) {
-      const auto explanation = colorphrase::tools::explain_phrase(*settings.text);
-      // One INFO line: the last one becomes the printer's status message.
-      log_message(log_level::info,
-                  "phrase: " + colorphrase::tools::summarize_explanation(explanation));
-      for (const auto& caret_line : explanation.caret_lines) {
-        log_message(log_level::debug, "phrase: " + caret_line);
-      }
-      text = settings.text->c_str();
+      phrase = colorphrase::cups::cap_phrase(*settings.text);
+      colorphrase::cups::log_phrase(*phrase, settings.text_source);
+      text = phrase->text.c_str();
     }
     pass.emplace(settings.mimic ? settings.mimic->data() : nullptr,
-                 settings.tone ? settings.tone->data() : nullptr, settings.text ? &text : nullptr);
-    if (settings.text) {
-      const size_t read = text == nullptr ? settings.text->size()
-                                          : static_cast<size_t>(text - settings.text->c_str());
+                 settings.tone ? settings.tone->data() : nullptr, phrase ? &text : nullptr);
+    if (phrase) {
+      const size_t read =
+          text == nullptr ? phrase->text.size() : static_cast<size_t>(text - phrase->text.c_str());
       log_message(log_level::debug, "phrase read to byte " + std::to_string(read) + " of " +
-                                        std::to_string(settings.text->size()));
+                                        std::to_string(phrase->text.size()));
     }
     log_message(log_level::debug, "applying " + stage_list(settings) + " to 8-bit RGB pages");
   } else if (report.errors.empty()) {
