@@ -14,6 +14,7 @@ void log_phrase(const capped_phrase& phrase, const std::string& source) {
                     " bytes, so only the first " + std::to_string(phrase.sentences) + " (" +
                     std::to_string(phrase.text.size()) + " bytes) are used");
   }
+  log_message(log_level::debug, "phrase from " + source + ": " + phrase.text);
   const auto explanation = tools::explain_phrase(phrase.text);
   const std::string summary = tools::summarize_explanation(explanation);
   log_message(log_level::info, "phrase: " + summary);
