@@ -148,6 +148,7 @@ std::string page_label(int page) { return "page " + std::to_string(page); }
 std::string job_ends_at(int page) {
   if (page == 1) return "; the job ends here, before any page";
   if (page == 2) return "; the job ends here, after page 1, which is complete";
+  if (page == 3) return "; the job ends here, after pages 1 and 2, which are complete";
   return "; the job ends here, after pages 1 to " + std::to_string(page - 1) +
          ", which are complete";
 }
