@@ -1,5 +1,6 @@
 #include "phrase_log.h"
 
+#include "common/assistant/phrase_assistant.h"
 #include "common/phrase_diagnostics.h"
 #include "filter_log.h"
 
@@ -23,8 +24,11 @@ void log_phrase(const capped_phrase& phrase, const std::string& source) {
     return;
   }
   std::string warning = source + " not fully understood: " + summary;
-  if (!explanation.suggestions.empty()) {
-    warning += "; would be understood as: " + explanation.suggestions.front().rewritten;
+  const auto rewrite = tools::rewrite_phrase(phrase.text);
+  if (rewrite.found()) {
+    warning += "; would be understood as: " + rewrite.text;
+  } else if (!rewrite.reason.empty()) {
+    warning += "; no rewrite found (" + rewrite.reason + ")";
   }
   log_message(log_level::warning, warning);
   for (const auto& caret_line : explanation.caret_lines) {
