@@ -71,6 +71,9 @@ class Adjustment:
             magenta and yellow, three each), or None.
         strict: refuse a phrase that is not wholly understood with :class:`PhraseError`.
             Otherwise such a phrase is used as far as it was read, with a :class:`PhraseWarning`.
+        rewrite: for a phrase that is not wholly understood, use the phrase assistant's rewrite
+            (shown by :func:`colorphrase.explain`) in its place when there is one, with a
+            :class:`PhraseWarning` saying so; ``adj.phrase`` is then the rewrite.
 
     A missing input leaves its stage out, as in the C library. Wrong counts, NaN or infinite
     numbers raise ValueError; a phrase that is not a str raises TypeError.
@@ -88,27 +91,35 @@ class Adjustment:
         tone: Optional[Numbers] = None,
         mimic: Optional[Numbers] = None,
         strict: bool = False,
+        rewrite: bool = False,
     ) -> None:
-        self._build(phrase, tone, mimic, strict, warn=True)
+        self._build(phrase, tone, mimic, strict, rewrite, warn=True)
 
-    def _build(self, phrase, tone, mimic, strict: bool, warn: bool) -> None:
+    def _build(self, phrase, tone, mimic, strict: bool, rewrite: bool, warn: bool) -> None:
         text = None if phrase is None else phrase_bytes(phrase)
-        self._phrase: Optional[str] = phrase
         self._tone = _numbers(tone, _native.tone_count, "tone", TONE_ORDER)
         self._mimic = _numbers(mimic, _native.mimic_count, "mimic", MIMIC_ORDER)
         self._explanation: Optional[dict[str, Any]] = None
         if phrase is not None:
             self._explanation = explain(phrase)
-            if not self._explanation["ok"] and (strict or warn):
+            if not self._explanation["ok"] and (strict or warn or rewrite):
                 summary, problems = _native.phrase_problems(text)
-                if strict:
-                    raise PhraseError(
-                        f"the phrase was not fully understood: {summary}\n{problems}".rstrip(),
-                        self._explanation,
-                    )
-                warnings.warn(
-                    PhraseWarning(f"{summary}\n{problems}".rstrip()), stacklevel=3
-                )
+                rewritten, _, shown = _native.rewrite(text)
+                report = f"{summary}\n{problems}{shown}".rstrip()
+                if rewrite and rewritten is not None:
+                    if warn:
+                        warnings.warn(PhraseWarning(
+                            f"{report}\nthe rewrite is used in place of the phrase"), stacklevel=3)
+                    phrase, text = rewritten, phrase_bytes(rewritten)
+                    self._explanation = explain(phrase)
+                elif strict:
+                    raise PhraseError(f"the phrase was not fully understood: {report}",
+                                      self._explanation)
+                elif warn:
+                    hint = "\nthe phrase is used as written; rewrite=True uses the rewrite"
+                    warnings.warn(PhraseWarning(report + (hint if rewritten else "")),
+                                  stacklevel=3)
+        self._phrase: Optional[str] = phrase
         self._pass = _native.Pass(
             text,
             None if self._mimic is None else list(self._mimic),
@@ -119,7 +130,7 @@ class Adjustment:
 
     @property
     def phrase(self) -> Optional[str]:
-        """The phrase as given, or None."""
+        """The phrase in use: as given, or the assistant's rewrite under ``rewrite=True``."""
         return self._phrase
 
     @property
@@ -210,7 +221,7 @@ class Adjustment:
 def _rebuild(phrase, tone, mimic) -> Adjustment:
     # A copy (on a Dask worker, say) was checked when it was first made: no second warning.
     adjustment = Adjustment.__new__(Adjustment)
-    adjustment._build(phrase, tone, mimic, strict=False, warn=False)
+    adjustment._build(phrase, tone, mimic, strict=False, rewrite=False, warn=False)
     return adjustment
 
 
@@ -222,10 +233,11 @@ def apply(
     out: Optional[np.ndarray] = None,
     threads: int = 1,
     strict: bool = False,
+    rewrite: bool = False,
 ) -> np.ndarray:
     """Applies a phrase, tone settings and a mimic block to ``image`` in one call.
 
-    The same as ``Adjustment(phrase, tone, mimic, strict)(image, out, threads)``; make an
+    The same as ``Adjustment(phrase, tone, mimic, strict, rewrite)(image, out, threads)``; make an
     :class:`Adjustment` once to apply the same settings to many images.
     """
-    return Adjustment(phrase, tone, mimic, strict)(image, out=out, threads=threads)
+    return Adjustment(phrase, tone, mimic, strict, rewrite)(image, out=out, threads=threads)

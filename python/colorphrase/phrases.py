@@ -41,12 +41,21 @@ def explain(text: str) -> dict[str, Any]:
     - ``expected``: the word categories that would have been accepted where reading stopped;
     - ``caret``: the line holding the stop and a caret under the first word not understood;
     - ``suggestions``: rewrites the vocabulary would accept there, each with ``replaced``,
-      ``replacement``, ``reason`` and ``rewritten`` (the whole text with the rewrite made).
+      ``replacement``, ``reason`` and ``rewritten`` (the whole text with the rewrite made);
+    - ``rewrite``: the phrase assistant's one rewrite of the whole text in which every sentence
+      is understood (the ``rewrite:`` line of ``colorphrase explain``), or None when the text
+      is already understood or no rewrite was found; ``rewrite_changes``: each change of it as
+      ``{"from": ..., "to": ..., "reason": ...}``.
 
     >>> explain("Make dark reds a lot more vivid.")["sentences"][0]["effect"]
     'vibrant'
     """
-    return json.loads(_native.explain_json(phrase_bytes(text)))
+    data = phrase_bytes(text)
+    explanation = json.loads(_native.explain_json(data))
+    rewritten, changes, _ = (None, [], "") if explanation["ok"] else _native.rewrite(data)
+    explanation["rewrite"] = rewritten
+    explanation["rewrite_changes"] = changes
+    return explanation
 
 
 def vocabulary() -> dict[str, list[dict[str, str]]]:

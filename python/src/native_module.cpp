@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "assistant/phrase_assistant.h"
 #include "common/adjustment_inputs.h"
 #include "common/atomic_file.h"
 #include "common/core_interface.h"
@@ -295,6 +296,22 @@ PYBIND11_MODULE(_native, module) {
         const auto explanation = tools::explain_phrase(text);
         return py::make_tuple(tools::summarize_explanation(explanation),
                               tools::format_problems_text(explanation));
+      },
+      py::arg("text"));
+  module.def(
+      "rewrite",
+      [](const std::string& text) {
+        const tools::phrase_rewrite rewrite = tools::rewrite_phrase(text);
+        py::list changes;
+        for (const auto& change : rewrite.changes) {
+          py::dict item;
+          item["from"] = change.from;
+          item["to"] = change.to;
+          item["reason"] = change.reason;
+          changes.append(item);
+        }
+        return py::make_tuple(rewrite.found() ? py::object(py::str(rewrite.text)) : py::none(),
+                              changes, tools::format_rewrite_text(rewrite));
       },
       py::arg("text"));
   module.def("vocabulary", &vocabulary);

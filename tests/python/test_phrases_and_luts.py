@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import colorphrase
-from conftest import MIMIC, PHRASE, TONE, run_program
+from conftest import MIMIC, PHRASE, TONE, random_image, reference, run_program
 
 PHRASES = [
     PHRASE,
@@ -16,13 +16,41 @@ PHRASES = [
     "make skin tones a bit warmer",
     "Make reds more vivid.   Make sky blues less cyan:",
     "Make rouges plus vifs. é",
+    "Make reds, greens and blues more vivid.",
+    "MAKE REDS MORE VIVID.",
 ]
 
 
 @pytest.mark.parametrize("text", PHRASES)
-def test_explain_is_the_programs_json(text):
-    shown = run_program("explain", "--json", "--", text, check=False)
-    assert colorphrase.explain(text) == json.loads(shown.stdout)
+def test_explain_is_the_programs_json_and_rewrite(text):
+    ours = colorphrase.explain(text)
+    theirs = json.loads(run_program("explain", "--json", "--", text, check=False).stdout)
+    # The assistant's rewrite: the "rewrite:" line and the change lines below it in the text.
+    shown = run_program("explain", "--", text, check=False).stdout.splitlines()
+    line = next((i for i, l in enumerate(shown) if l.startswith("rewrite: ")), None)
+    rewrite = None if line is None else shown[line][len("rewrite: "):]
+    changes = [] if line is None else [l for l in shown[line + 1:] if l.startswith("  ")]
+    theirs.setdefault("rewrite", rewrite)
+    assert ours == {**theirs, "rewrite_changes": ours["rewrite_changes"]}
+    assert len(ours["rewrite_changes"]) == len(changes)
+    for change, shown_change in zip(ours["rewrite_changes"], changes):
+        assert change["reason"] in shown_change and change["to"] in shown_change
+
+
+def test_the_assistants_rewrite_is_used_only_when_asked():
+    text = "Make the reds warmer."
+    rewritten = colorphrase.explain(text)["rewrite"]
+    assert rewritten == "Make reds more warm."
+    with pytest.warns(colorphrase.PhraseWarning, match="rewrite=True uses the rewrite"):
+        as_written = colorphrase.Adjustment(text)
+    assert (as_written.phrase, as_written.fully_read) == (text, False)
+    with pytest.warns(colorphrase.PhraseWarning, match="used in place of the phrase"):
+        rewrite = colorphrase.Adjustment(text, rewrite=True, strict=True)
+    assert (rewrite.phrase, rewrite.fully_read, len(rewrite.rules)) == (rewritten, True, 1)
+    image = random_image(12, 12, 3)
+    np.testing.assert_array_equal(rewrite(image), reference(image, rewritten))
+    with pytest.raises(colorphrase.PhraseError, match="rewrite: Make reds more warm."):
+        colorphrase.Adjustment(text, strict=True)
 
 
 def test_vocabulary_is_the_programs_json():
