@@ -83,6 +83,13 @@ def _program_options(inputs):
     return options
 
 
+def _dateless(data, format):
+    # An ICC header carries the second it was made (bytes 24-35) and, from it, the profile ID.
+    if format != "icc":
+        return data
+    return data[:24] + bytes(12) + data[36:84] + bytes(16) + data[100:]
+
+
 @pytest.mark.parametrize("format, size", [("cube", None), ("cube", 5), ("hald", 2), ("icc", 9)])
 @pytest.mark.parametrize("inputs", INPUTS, ids=lambda i: "+".join(i))
 def test_write_lut_writes_the_programs_file(tmp_path, inputs, format, size):
@@ -90,7 +97,7 @@ def test_write_lut_writes_the_programs_file(tmp_path, inputs, format, size):
     colorphrase.Adjustment(**inputs).write_lut(ours, format=format, size=size)
     run_program("lut", *_program_options(inputs), "--format", format,
                 *(["--size", size] if size else []), theirs)
-    assert ours.read_bytes() == theirs.read_bytes()
+    assert _dateless(ours.read_bytes(), format) == _dateless(theirs.read_bytes(), format)
     assert sorted(p.name for p in tmp_path.iterdir()) == ["ours", "theirs"]
 
 
