@@ -104,7 +104,7 @@ class Adjustment:
             self._explanation = explain(phrase)
             if not self._explanation["ok"] and (strict or warn or rewrite):
                 summary, problems = _native.phrase_problems(text)
-                rewritten, _, shown = _native.rewrite(text)
+                rewritten, shown = _native.rewrite(text)
                 report = f"{summary}\n{problems}{shown}".rstrip()
                 if rewrite and rewritten is not None:
                     if warn:

@@ -45,17 +45,12 @@ def explain(text: str) -> dict[str, Any]:
     - ``rewrite``: the phrase assistant's one rewrite of the whole text in which every sentence
       is understood (the ``rewrite:`` line of ``colorphrase explain``), or None when the text
       is already understood or no rewrite was found; ``rewrite_changes``: each change of it as
-      ``{"from": ..., "to": ..., "reason": ...}``.
+      ``{"from": ..., "to": ..., "reason": ...}``; ``rewrite_reason``: why none was found.
 
     >>> explain("Make dark reds a lot more vivid.")["sentences"][0]["effect"]
     'vibrant'
     """
-    data = phrase_bytes(text)
-    explanation = json.loads(_native.explain_json(data))
-    rewritten, changes, _ = (None, [], "") if explanation["ok"] else _native.rewrite(data)
-    explanation["rewrite"] = rewritten
-    explanation["rewrite_changes"] = changes
-    return explanation
+    return json.loads(_native.explain_json(phrase_bytes(text)))
 
 
 def vocabulary() -> dict[str, list[dict[str, str]]]:

@@ -302,16 +302,8 @@ PYBIND11_MODULE(_native, module) {
       "rewrite",
       [](const std::string& text) {
         const tools::phrase_rewrite rewrite = tools::rewrite_phrase(text);
-        py::list changes;
-        for (const auto& change : rewrite.changes) {
-          py::dict item;
-          item["from"] = change.from;
-          item["to"] = change.to;
-          item["reason"] = change.reason;
-          changes.append(item);
-        }
         return py::make_tuple(rewrite.found() ? py::object(py::str(rewrite.text)) : py::none(),
-                              changes, tools::format_rewrite_text(rewrite));
+                              tools::format_rewrite_text(rewrite));
       },
       py::arg("text"));
   module.def("vocabulary", &vocabulary);

@@ -22,19 +22,9 @@ PHRASES = [
 
 
 @pytest.mark.parametrize("text", PHRASES)
-def test_explain_is_the_programs_json_and_rewrite(text):
-    ours = colorphrase.explain(text)
-    theirs = json.loads(run_program("explain", "--json", "--", text, check=False).stdout)
-    # The assistant's rewrite: the "rewrite:" line and the change lines below it in the text.
-    shown = run_program("explain", "--", text, check=False).stdout.splitlines()
-    line = next((i for i, l in enumerate(shown) if l.startswith("rewrite: ")), None)
-    rewrite = None if line is None else shown[line][len("rewrite: "):]
-    changes = [] if line is None else [l for l in shown[line + 1:] if l.startswith("  ")]
-    theirs.setdefault("rewrite", rewrite)
-    assert ours == {**theirs, "rewrite_changes": ours["rewrite_changes"]}
-    assert len(ours["rewrite_changes"]) == len(changes)
-    for change, shown_change in zip(ours["rewrite_changes"], changes):
-        assert change["reason"] in shown_change and change["to"] in shown_change
+def test_explain_is_the_programs_json(text):
+    shown = run_program("explain", "--json", "--", text, check=False)
+    assert colorphrase.explain(text) == json.loads(shown.stdout)
 
 
 def test_the_assistants_rewrite_is_used_only_when_asked():
