@@ -4,6 +4,7 @@
 #include <lcms2.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vips/vips.h>
 
 #include <algorithm>
 #include <array>
@@ -134,12 +135,6 @@ bytes apply_device_link(const std::string& path, const bytes& rgb, bool optimise
 
 namespace {
 
-bool write_file(const std::string& path, const bytes& data) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  return static_cast<bool>(out);
-}
-
 std::optional<bytes> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -148,31 +143,98 @@ std::optional<bytes> read_file(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// 2^24 colours make a 4096 square.
+constexpr size_t picture_width = 4096;
+
+void start_vips() {
+  static const bool started = vips_init("lut_check") == 0;
+  (void)started;
+}
+
+bool write_picture(const std::string& path, const bytes& rgb, bool wide) {
+  start_vips();
+  const size_t colours = rgb.size() / 3;
+  const size_t width = std::min(colours, picture_width);
+  const size_t height = (colours + width - 1) / width;
+  std::vector<uint16_t> samples(3 * width * height, 0);  // the last row padded with black
+  for (size_t i = 0; i < rgb.size(); ++i) samples[i] = static_cast<uint16_t>(rgb[i] * 257u);
+  bytes narrow = rgb;
+  narrow.resize(samples.size(), 0);
+  VipsImage* image =
+      wide ? vips_image_new_from_memory(samples.data(), samples.size() * 2, static_cast<int>(width),
+                                        static_cast<int>(height), 3, VIPS_FORMAT_USHORT)
+           : vips_image_new_from_memory(narrow.data(), narrow.size(), static_cast<int>(width),
+                                        static_cast<int>(height), 3, VIPS_FORMAT_UCHAR);
+  if (image == nullptr) return false;
+  if (wide) image->Type = VIPS_INTERPRETATION_RGB16;
+  const bool written = vips_image_write_to_file(image, path.c_str(), nullptr) == 0;
+  g_object_unref(image);
+  return written;
+}
+
+std::optional<bytes> read_picture(const std::string& path, size_t colours) {
+  start_vips();
+  VipsImage* image =
+      vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+  if (image == nullptr) return std::nullopt;
+  std::optional<bytes> out;
+  const bool wide = image->BandFmt == VIPS_FORMAT_USHORT;
+  if ((wide || image->BandFmt == VIPS_FORMAT_UCHAR) && image->Bands >= 3 &&
+      static_cast<size_t>(image->Xsize) * static_cast<size_t>(image->Ysize) >= colours) {
+    size_t size = 0;
+    void* memory = vips_image_write_to_memory(image, &size);
+    if (memory != nullptr) {
+      const auto bands = static_cast<size_t>(image->Bands);
+      out.emplace(3 * colours);
+      for (size_t i = 0; i < colours; ++i)
+        for (size_t c = 0; c < 3; ++c) {
+          const size_t at = i * bands + c;
+          (*out)[3 * i + c] =
+              wide ? static_cast<uint8_t>(
+                         (uint32_t{static_cast<const uint16_t*>(memory)[at]} * 255u + 32767u) /
+                         65535u)
+                   : static_cast<const uint8_t*>(memory)[at];
+        }
+      g_free(memory);
+    }
+  }
+  g_object_unref(image);
+  return out;
+}
+
+}  // namespace
+
+std::optional<bytes> apply_with_program(const std::vector<std::string>& argv, const bytes& rgb,
+                                        const std::string& work_dir, const std::string& in_suffix,
+                                        const std::string& out_suffix, bool wide_input) {
+  const std::string in_path = work_dir + "/applier_in." + in_suffix;
+  const std::string out_path = work_dir + "/applier_out." + out_suffix;
+  if (!write_picture(in_path, rgb, wide_input)) return std::nullopt;
+  std::vector<std::string> args = argv;
+  for (std::string& a : args) {
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"{in}", in_path}, {"{out}", out_path}}) {
+      const size_t at = a.find(name);
+      if (at != std::string::npos) a.replace(at, name.size(), value);
+    }
+  }
+  const run_result result = run_program(args);
+  std::remove(in_path.c_str());
+  std::optional<bytes> out;
+  if (result.exit_code == 0) out = read_picture(out_path, rgb.size() / 3);
+  std::remove(out_path.c_str());
+  return out;
+}
+
 std::optional<bytes> apply_hald(const std::string& convert, const std::string& hald_path,
                                 const bytes& rgb, const std::string& work_dir) {
-  // Image files in and out, as in a real workflow: ImageMagick (6.9, Q16) reads raw "rgb:"
-  // input with a default interpolation that lowers most results by one level.
-  const size_t colours = rgb.size() / 3;
-  const size_t width = std::min<size_t>(colours, 4096);  // 2^24 colours make a 4096 square
-  const size_t height = (colours + width - 1) / width;
-  const std::string header =
-      "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-  bytes image(header.begin(), header.end());
-  image.insert(image.end(), rgb.begin(), rgb.end());
-  image.resize(header.size() + 3 * width * height, 0);  // the last row padded with black
-  const std::string in_path = work_dir + "/hald_in.ppm", out_path = work_dir + "/hald_out.ppm";
-  if (!write_file(in_path, image)) return std::nullopt;
-  const run_result result = run_program({convert, in_path, hald_path, "-hald-clut", out_path});
-  std::remove(in_path.c_str());
-  if (result.exit_code != 0) return std::nullopt;
-  std::optional<bytes> out = read_file(out_path);
-  std::remove(out_path.c_str());
-  // ImageMagick writes the same plain header for an 8-bit picture of this size.
-  if (!out || out->size() != image.size() ||
-      !std::equal(header.begin(), header.end(), out->begin()))
-    return std::nullopt;
-  return bytes(out->begin() + static_cast<std::ptrdiff_t>(header.size()),
-               out->begin() + static_cast<std::ptrdiff_t>(header.size() + rgb.size()));
+  // Picture files in and out, as in a real workflow. TIFF out: ImageMagick 6.9 cuts 8-bit PNG
+  // output down instead of rounding it, and reads raw "rgb:" input with a default
+  // interpolation that lowers most results by one level.
+  return apply_with_program({convert, "{in}", hald_path, "-hald-clut", "{out}"}, rgb, work_dir,
+                            "png", "tif");
 }
 
 run_result run_program(const std::vector<std::string>& argv) {

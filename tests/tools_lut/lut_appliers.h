@@ -33,9 +33,20 @@ bytes apply_cube(const cube_table& cube, const bytes& rgb);
 // tools do by default. Empty when the profile does not open.
 bytes apply_device_link(const std::string& path, const bytes& rgb, bool optimise);
 
-// ImageMagick's -hald-clut on the colours laid out as an image; nullopt when it fails.
+// ImageMagick's -hald-clut on the colours laid out as a PNG, written as TIFF; nullopt when it
+// fails.
 std::optional<bytes> apply_hald(const std::string& convert, const std::string& hald_path,
                                 const bytes& rgb, const std::string& work_dir);
+
+// Any program that reads a picture and writes one: the colours are written as an RGB picture of
+// type `in_suffix` ("png", "tif") in `work_dir`, 8 bits per sample or, when
+// `wide_input`, 16 (each byte v as v * 257); the program runs with the
+// arguments "{in}" and "{out}" replaced by the two file names, and the picture it wrote (type
+// `out_suffix`, 8 or 16 bits per sample) is read back. 16-bit samples are taken to the nearest
+// byte, as a reader that reduces them to 8 bits does. nullopt when the program fails.
+std::optional<bytes> apply_with_program(const std::vector<std::string>& argv, const bytes& rgb,
+                                        const std::string& work_dir, const std::string& in_suffix,
+                                        const std::string& out_suffix, bool wide_input = false);
 
 struct run_result {
   int exit_code = -1;  // -1: did not run or was killed

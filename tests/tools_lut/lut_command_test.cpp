@@ -429,4 +429,72 @@ TEST_F(LutCommand, SizesDefaultPerFormatAndHaldTakesALevel) {
   }
 }
 
+// "-" writes the file to standard output, byte for byte what the named file gets; warnings stay
+// on standard error.
+TEST_F(LutCommand, DashWritesTheFileToStandardOutput) {
+  for (const char* format : {"cube", "hald", "icc"}) {
+    SCOPED_TRACE(format);
+    const std::vector<std::string> common = {
+        "--phrase", "Make reds a lot more vivid. Make blues foo.", "--format", format,
+        "--size",   std::string(format) == "hald" ? "2" : "5"};
+    std::vector<std::string> to_file = common, to_stdout = common;
+    to_file.push_back(path("lut.out"));
+    to_stdout.push_back("-");
+    ASSERT_EQ(run(to_file).exit_code, 0);
+    const lut_check::run_result streamed = run(to_stdout);
+    EXPECT_EQ(streamed.exit_code, 0) << streamed.err;
+    EXPECT_NE(streamed.err.find("warning"), std::string::npos) << streamed.err;
+    EXPECT_TRUE(streamed.out == read_text(path("lut.out")))
+        << streamed.out.size() << " bytes on standard output";
+  }
+}
+
+// The commands docs/lut.md gives for FFmpeg: 8-bit video with the file made --for truncating,
+// and 16-bit pictures in and out with the ordinary file. Both come as close as a rounding
+// interpolator (at 65 points: mean 0.04 levels); FFmpeg's 8-bit path with the ordinary file is
+// about one level low on a third of the values.
+TEST_F(LutCommand, FfmpegCommandsOfTheDocsRoundLikeTheLibrary) {
+  if (std::string(FFMPEG_PROGRAM).empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  const std::string lut3d = "lut3d=file=" + path("lut.cube") + ":interp=tetrahedral";
+  struct Case {
+    const char* for_applier;
+    std::vector<std::string> output_options;
+    bool wide_input;
+  } cases[] = {
+      {"truncating", {}, false},
+      {"rounding", {"-pix_fmt", "rgb48be"}, true},
+  };
+  const bytes colours = colour_grid(every_nth_byte(5));
+  const bytes expected = lut_check::reference_pass(colours, nullptr, nullptr, overview_text);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("--for ") + c.for_applier);
+    ASSERT_EQ(run({"--phrase", overview_text, "--format", "cube", "--size", "65", "--for",
+                   c.for_applier, path("lut.cube")})
+                  .exit_code,
+              0);
+    std::vector<std::string> command = {FFMPEG_PROGRAM, "-v",   "error", "-y",
+                                        "-i",           "{in}", "-vf",   lut3d};
+    command.insert(command.end(), c.output_options.begin(), c.output_options.end());
+    command.push_back("{out}");
+    const auto applied =
+        lut_check::apply_with_program(command, colours, path(""), "png", "png", c.wide_input);
+    ASSERT_TRUE(applied.has_value()) << "ffmpeg failed";
+    const lut_check::error_summary s = lut_check::compare(expected, *applied);
+    EXPECT_LE(s.p99, 1) << "max " << s.max << ", mean " << s.mean;
+    EXPECT_LE(s.mean, 0.1) << "max " << s.max << ", p99 " << s.p99;
+  }
+}
+
+// The files under examples/ that the README's commands use: all three load, and the preset is
+// understood to the end.
+TEST_F(LutCommand, ExampleFilesLoad) {
+  const std::string examples = EXAMPLES_DIR;
+  const lut_check::run_result result =
+      run({"--mimic", examples + "/mimic.txt", "--tone", examples + "/tone.txt", "--phrase-file",
+           examples + "/preset.txt", "--strict", "--format", "cube", "--size", "2", "-"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("TITLE \"Make skin tones"), std::string::npos) << result.out;
+}
+
 }  // namespace

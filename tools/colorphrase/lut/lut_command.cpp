@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@ struct lut_arguments {
   adjustment_arguments adjustment;
   adjustment_options options;
   std::string format;
+  std::string applier = "rounding";
   int size = 0;
   bool strict = false;
   bool quiet = false;
@@ -76,26 +78,44 @@ std::string describe(const std::optional<std::string>& phrase, bool mimic, bool 
   return "colorphrase: " + parts;
 }
 
+// Hands the file to `sink` in pieces; false with `error` set when encoding or the sink failed.
+bool encode(const lut_arguments& args, const lut::lut_grid& grid, const std::string& description,
+            const std::function<bool(std::string_view, std::string*)>& sink, std::string& error) {
+  if (args.format == "cube")
+    return lut::write_cube_file(grid, description,
+                                [&](std::string_view piece) { return sink(piece, &error); });
+  std::string bytes;
+  const bool encoded = args.format == "hald"
+                           ? lut::hald_png_bytes(grid, bytes, error)
+                           : lut::icc_profile_bytes(grid, description, bytes, error);
+  return encoded && sink(bytes, &error);
+}
+
 int write_output(const lut_arguments& args, const lut::lut_grid& grid,
                  const std::string& description) {
-  atomic_file file(args.output);
   std::string error;
+  if (args.output == "-") {
+    const auto to_stdout = [](std::string_view piece, std::string* why) {
+      if (std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size()) return true;
+      *why = std::strerror(errno);
+      return false;
+    };
+    if (!encode(args, grid, description, to_stdout, error) ||
+        (std::fflush(stdout) != 0 && (error = std::strerror(errno), true))) {
+      print_error("standard output: cannot write: " + error);
+      return exit_output;
+    }
+    return exit_ok;
+  }
+  atomic_file file(args.output);
   if (!file.open(&error)) {
     print_error(args.output + ": " + error);
     return exit_output;
   }
-  bool written = false;
-  if (args.format == "cube") {
-    written = lut::write_cube_file(
-        grid, description, [&](std::string_view piece) { return file.write(piece, &error); });
-  } else {
-    std::string bytes;
-    const bool encoded = args.format == "hald"
-                             ? lut::hald_png_bytes(grid, bytes, error)
-                             : lut::icc_profile_bytes(grid, description, bytes, error);
-    written = encoded && file.write(bytes, &error);
-  }
-  if (!written || !file.commit(&error)) {
+  const auto to_file = [&](std::string_view piece, std::string* why) {
+    return file.write(piece, why);
+  };
+  if (!encode(args, grid, description, to_file, error) || !file.commit(&error)) {
     print_error(args.output + ": cannot write: " + error);
     return exit_output;
   }
@@ -111,7 +131,7 @@ int run_lut(const lut_arguments& args) {
     return exit_usage;
   }
   std::error_code ec;
-  if (fs::is_directory(args.output, ec)) {
+  if (args.output != "-" && fs::is_directory(args.output, ec)) {
     print_error(args.output + ": is a directory");
     return exit_output;
   }
@@ -130,7 +150,8 @@ int run_lut(const lut_arguments& args) {
   const prepared_pass pass(mimic ? mimic->data() : nullptr, tone ? tone->data() : nullptr,
                            phrase ? &text : nullptr);
   const int points = args.format == "hald" ? lut::hald_grid_size(size) : size;
-  const lut::lut_grid grid = lut::sample_grid(pass.chain(), points);
+  lut::lut_grid grid = lut::sample_grid(pass.chain(), points);
+  if (args.applier == "truncating") lut::offset_for_truncating(grid);
   return write_output(args, grid, describe(phrase, mimic.has_value(), tone.has_value()));
 }
 
@@ -151,10 +172,16 @@ lut_command::lut_command(CLI::App& app) : args_(std::make_shared<lut_arguments>(
       lut->add_option("--size", args->size,
                       "Points per axis: cube 2-256, icc 2-255 (default 33); for hald the level "
                       "2-16, L*L points per axis (default 8)");
+  lut->add_option("--for", args->applier,
+                  "rounding (default): for appliers that round to the nearest level\n"
+                  "(LittleCMS, ImageMagick to TIFF, FFmpeg on 16-bit pictures); truncating:\n"
+                  "values half a level higher, for appliers that cut 8-bit results down (FFmpeg's\n"
+                  "lut3d on 8-bit video, ImageMagick 6 writing an 8-bit PNG)")
+      ->check(CLI::IsMember({"rounding", "truncating"}));
   lut->add_flag("--strict", args->strict,
                 "Refuse a phrase that was not fully understood, and write nothing");
   lut->add_flag("--quiet,-q", args->quiet, "No warnings");
-  lut->add_option("output", args->output, "The file to write")->required();
+  lut->add_option("output", args->output, "The file to write; - for standard output")->required();
 }
 
 int lut_command::run() const {

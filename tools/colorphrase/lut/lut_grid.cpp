@@ -46,4 +46,9 @@ lut_grid sample_grid(const pixel_chain& chain, int size) {
   return grid;
 }
 
+void offset_for_truncating(lut_grid& grid) {
+  constexpr float half_level = 0.5f / 255.0f;
+  for (float& x : grid.rgb) x = saturate_channel(saturate_channel(x) + half_level);
+}
+
 }  // namespace colorphrase::lut

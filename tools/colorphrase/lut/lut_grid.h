@@ -37,6 +37,11 @@ inline float saturate_channel(float x) {
   return x < 1.0f ? x : 1.0f;
 }
 
+// For appliers that cut their result down to 8 bits instead of rounding it (FFmpeg's lut3d on
+// 8-bit video): half a level added to every value, so that cutting the interpolated value gives
+// the nearest byte. The grid holds saturated values afterwards.
+void offset_for_truncating(lut_grid& grid);
+
 // Nearest 16-bit level of a saturated channel, halves up.
 inline uint16_t channel_to_u16(float x) {
   return static_cast<uint16_t>(static_cast<double>(saturate_channel(x)) * 65535.0 + 0.5);
