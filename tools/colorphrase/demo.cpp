@@ -7,6 +7,7 @@
 #include "common/core_interface.h"
 #include "common/phrase_diagnostics.h"
 #include "image_saving.h"
+#include "picture_labels.h"
 #include "region_pass.h"
 #include "test_chart.h"
 #include "vips_support.h"
@@ -39,35 +40,6 @@ constexpr int columns = 3;
 constexpr int tile_width = 384;  // half the chart
 constexpr int label_height = 52;
 constexpr int gap = 16;
-
-std::string escape_markup(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else
-      out += c;
-  }
-  return out;
-}
-
-// Dark text on white, `width` wide and `height` high, as RGB.
-image_ref label_image(const std::string& markup, int width, int height, const char* font) {
-  image_ref mask, ink, box, rgb;
-  if (vips_text(mask.out(), markup.c_str(), "width", width - 8, "font", font, "dpi", 72, "align",
-                VIPS_ALIGN_LOW, nullptr) != 0 ||
-      vips_invert(mask.get(), ink.out(), nullptr) != 0 ||
-      vips_embed(ink.get(), box.out(), 4, 6, width, height, "extend", VIPS_EXTEND_WHITE, nullptr) !=
-          0)
-    return image_ref();
-  VipsImage* bands[] = {box.get(), box.get(), box.get()};
-  if (vips_bandjoin(bands, rgb.out(), 3, nullptr) != 0) return image_ref();
-  return rgb;
-}
 
 // The chart shrunk to a tile with its caption below.
 image_ref tile_image(VipsImage* chart, const std::string& caption_markup) {
@@ -182,7 +154,10 @@ int run_demo(const std::string& directory, bool quiet, std::string* error) {
     *error = sheet_path + ": " + *error;
     return exit_output;
   }
-  std::printf("contact sheet: %s\n", sheet_path.c_str());
+  if (quiet)
+    std::printf("%s\n", sheet_path.c_str());
+  else
+    std::printf("contact sheet: %s\n", sheet_path.c_str());
   return exit_ok;
 }
 

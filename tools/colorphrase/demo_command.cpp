@@ -8,6 +8,7 @@
 #include "common/error_printer.h"
 #include "common/exit_codes.h"
 #include "demo.h"
+#include "setting_strips.h"
 
 namespace colorphrase::tools {
 
@@ -15,6 +16,7 @@ struct demo_arguments {
   std::string directory = "demo";
   int threads = 0;
   bool quiet = false;
+  bool strips = false;
 };
 
 demo_command::demo_command(CLI::App& app) : args_(std::make_shared<demo_arguments>()) {
@@ -22,17 +24,22 @@ demo_command::demo_command(CLI::App& app) : args_(std::make_shared<demo_argument
   CLI::App* demo = app_ = app.add_subcommand(
       "demo",
       "Draw a test chart, apply a handful of example phrases to it and write the results with a\n"
-      "labelled contact sheet into OUTDIR (default: demo).");
+      "labelled contact sheet into OUTDIR (default: demo). With --strips, draw instead one strip\n"
+      "per tone setting and per part of the mimic block, at a few values each.");
   demo->add_option("outdir", args->directory, "Output directory");
   demo->add_option("--threads", args->threads, "Worker threads (default: all cores)")
       ->check(CLI::Range(1, 1024));
   demo->add_flag("--quiet,-q", args->quiet, "Print only the contact sheet's path");
+  demo->add_flag("--strips", args->strips,
+                 "Write the strips of the numbers (tone-1-lightness.png ...) instead; prints "
+                 "their paths");
 }
 
 int demo_command::run() const {
   if (args_->threads > 0) vips_concurrency_set(args_->threads);
   std::string error;
-  const int code = run_demo(args_->directory, args_->quiet, &error);
+  const int code = args_->strips ? run_setting_strips(args_->directory, &error)
+                                 : run_demo(args_->directory, args_->quiet, &error);
   if (code != exit_ok) print_error(error);
   return code;
 }

@@ -28,12 +28,21 @@ inline adjustment_options add_adjustment_options(CLI::App& command, adjustment_a
       command
           .add_option("--phrase-file", args.phrase_file, "Read the phrase from FILE (- for stdin)")
           ->excludes(options.phrase);
-  options.mimic = command.add_option("--mimic", args.mimic,
-                                     "Mimic block: a FILE or 19 numbers (curve, then the images of "
-                                     "red, green, blue, cyan, magenta, yellow)");
+  options.mimic = command.add_option(
+      "--mimic", args.mimic,
+      "Mimic block: a FILE or 19 numbers (docs/settings.md).\n"
+      "1: curve on every channel, -1 to 1; + lifts the middle tones, - lowers them.\n"
+      "2-4, 5-7, 8-10, 11-13, 14-16, 17-19: the colour (r g b, 0 to 1) that pure red,\n"
+      "green, blue, cyan, magenta, yellow become; black, white and greys stay.\n"
+      "No change: 0 1 0 0 0 1 0 0 0 1 0 1 1 1 0 1 1 1 0");
   options.tone = command.add_option(
       "--tone", args.tone,
-      "Tone settings LIGHTNESS,CONTRAST,CHROMA,RED,GREEN,BLUE (a FILE also works)");
+      "Tone settings: a FILE or six numbers in this order, each 0 for no change and\n"
+      "-1 to 1 (docs/settings.md):\n"
+      "LIGHTNESS + lifts the middle tones, - lowers them;\n"
+      "CONTRAST + away from mid grey (an S curve), - towards it;\n"
+      "CHROMA colourfulness times 1 + s (1.5 times that above 0), -1 grey;\n"
+      "RED,GREEN,BLUE curves + lower that channel's middle tones, - lift them");
   options.rewrite = command.add_flag(
       "--rewrite", args.use_rewrite,
       "Where the phrase is not wholly understood, use the phrase assistant's rewrite of it (shown "

@@ -1,0 +1,33 @@
+#include "picture_labels.h"
+
+namespace colorphrase::tools {
+
+std::string escape_markup(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
+  }
+  return out;
+}
+
+image_ref label_image(const std::string& markup, int width, int height, const char* font) {
+  image_ref mask, ink, box, rgb;
+  if (vips_text(mask.out(), markup.c_str(), "width", width - 8, "font", font, "dpi", 72, "align",
+                VIPS_ALIGN_LOW, nullptr) != 0 ||
+      vips_invert(mask.get(), ink.out(), nullptr) != 0 ||
+      vips_embed(ink.get(), box.out(), 4, 6, width, height, "extend", VIPS_EXTEND_WHITE, nullptr) !=
+          0)
+    return image_ref();
+  VipsImage* bands[] = {box.get(), box.get(), box.get()};
+  if (vips_bandjoin(bands, rgb.out(), 3, nullptr) != 0) return image_ref();
+  return rgb;
+}
+
+}  // namespace colorphrase::tools

@@ -1,0 +1,17 @@
+// Captions for the pictures the demo draws: dark text on white, from Pango markup.
+#pragma once
+
+#include <string>
+
+#include "vips_support.h"
+
+namespace colorphrase::tools {
+
+// `text` with &, < and > written as markup entities.
+std::string escape_markup(const std::string& text);
+
+// The markup set in `font`, `width` wide and `height` high, as an RGB image; empty when libvips
+// fails.
+image_ref label_image(const std::string& markup, int width, int height, const char* font);
+
+}  // namespace colorphrase::tools
