@@ -444,8 +444,16 @@ TEST_F(LutCommand, DashWritesTheFileToStandardOutput) {
     const lut_check::run_result streamed = run(to_stdout);
     EXPECT_EQ(streamed.exit_code, 0) << streamed.err;
     EXPECT_NE(streamed.err.find("warning"), std::string::npos) << streamed.err;
-    EXPECT_TRUE(streamed.out == read_text(path("lut.out")))
-        << streamed.out.size() << " bytes on standard output";
+    std::string file = read_text(path("lut.out")), out = streamed.out;
+    if (std::string(format) == "icc" && file.size() >= 100 && out.size() >= 100) {
+      // The header's creation time (bytes 24 to 35) and the profile ID (84 to 99) made from it
+      // differ when the two runs fall in different seconds.
+      for (std::string* bytes : {&file, &out}) {
+        bytes->replace(24, 12, 12, '\0');
+        bytes->replace(84, 16, 16, '\0');
+      }
+    }
+    EXPECT_TRUE(out == file) << out.size() << " bytes on standard output";
   }
 }
 
