@@ -1,7 +1,6 @@
 // colorphrase demo through the built program: -q prints only the contact sheet's path, and
 // --strips draws each number with the sign its caption states.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <vips/vips.h>
 
 #include <array>
@@ -11,40 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct run_result {
-  int code = -1;
-  std::string out;
-};
-
-// The program with `arguments` (plain words, no quoting needed), its standard output captured.
-run_result run(const std::string& arguments) {
-  run_result result;
-  const std::string command = std::string(COLORPHRASE_PROGRAM) + " " + arguments + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    result.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
-  return result;
-}
+using colorphrase::test_support::run_result;
 
 class Demo : public colorphrase::test_support::TempDirTest {
  public:
   Demo() : TempDirTest("demo_test_") {}
+
+  run_result run(const std::vector<std::string>& args) const {
+    return colorphrase::test_support::run_program(COLORPHRASE_PROGRAM, args, dir_);
+  }
 };
 
 TEST_F(Demo, QuietPrintsOnlyTheContactSheetsPath) {
   const std::string dir = (dir_ / "sheet").string();
-  const run_result result = run("demo -q " + dir);
+  const run_result result = run({"demo", "-q", dir});
   ASSERT_EQ(result.code, 0);
   EXPECT_EQ(result.out, dir + "/contact-sheet.png\n");
 }
@@ -73,7 +59,7 @@ std::array<double, 3> mid_grey(const std::string& strip, int tile) {
 // (tile 2); the captions' signs, seen on mid grey.
 TEST_F(Demo, StripsShowTheSignTheirCaptionsState) {
   const std::string dir = (dir_ / "strips").string();
-  const run_result result = run("demo --strips " + dir);
+  const run_result result = run({"demo", "--strips", dir});
   ASSERT_EQ(result.code, 0);
   std::vector<std::string> printed;
   std::istringstream lines(result.out);
