@@ -211,6 +211,8 @@ const phrase_case cases[] = {
     {"none", "Darken and desaturate the reds.", no_rewrite, nullptr},
     {"none", "Make reds warmer but not too warm.", no_rewrite, nullptr},
     {"none", "Don't make the reds warmer.", no_rewrite, nullptr},
+    {"none", "Make the reds warmer. Make it less dark.", no_rewrite, nullptr},
+    {"none", "Make reds and it warmer.", no_rewrite, nullptr},
 };
 
 class phrase_assistant_table : public ::testing::TestWithParam<phrase_case> {};

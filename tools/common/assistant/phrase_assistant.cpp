@@ -17,7 +17,7 @@ using namespace assistant;
 namespace {
 
 // Longer texts are not worth a rewrite by hand; this keeps the work bounded.
-constexpr size_t longest_text = 64 * 1024;
+constexpr size_t longest_text = size_t{64} * 1024;
 
 // ---- Reading a text with the library ----------------------------------------------------------
 
@@ -135,6 +135,7 @@ struct clause {
   std::string effect;
   bool whole_image_allowed = false;  // an effect verb or noun may stand without a class
   bool verb_first = false;           // the effect came before the class ("brighten the shadows")
+  bool said_it = false;              // the class is "it"
   const token* verb = nullptr;
   size_t begin = 0, end = 0;  // bytes of the original text, separator included
 
@@ -151,7 +152,9 @@ struct matched_term {
 
 class chunk_reader {
  public:
-  chunk_reader(const std::string& text, change_list& changes) : text_(text), changes_(changes) {}
+  // `alone`: the chunk is the text's only sentence.
+  chunk_reader(const std::string& text, change_list& changes, bool alone)
+      : text_(text), changes_(changes), alone_(alone) {}
 
   // The sentences for the words of one chunk, or why there are none.
   std::variant<std::vector<sentence>, failure> read(const std::vector<token>& tokens) {
@@ -332,6 +335,14 @@ class chunk_reader {
           break;
         }
         case term_kind::color_class:
+          // "it" is the whole image only where nothing else could be meant.
+          if (std::string_view(t.said) == "it") {
+            if (!alone_)
+              throw failure{
+                  "\"it\" could mean the whole image or colours named before: say "
+                  "\"colors\" or the class"};
+            c.said_it = true;
+          }
           note(m, brought(t), t.reason);
           take_class(c, m, t.write, t.alt, pending_except);
           break;
@@ -499,11 +510,18 @@ class chunk_reader {
 
   std::vector<sentence> combine(const std::vector<std::vector<matched_term>>& parts) {
     std::vector<clause> clauses;
-    bool names_class = false;
+    bool names_class = false, said_it = false;
+    size_t classes = 0;
     for (const auto& part : parts) {
       clauses.push_back(read_part(part));
       names_class = names_class || !clauses.back().color_class.empty();
+      classes += clauses.back().color_class.empty() ? 0 : 1;
+      said_it = said_it || clauses.back().said_it;
     }
+    if (said_it && classes > 1)
+      throw failure{
+          "\"it\" could mean the whole image or colours named beside it: say "
+          "\"colors\" or the class"};
     std::vector<sentence> out;
     std::vector<clause> pending;   // list items waiting for their amount and effect
     std::vector<clause> previous;  // the colours of the last clause
@@ -577,6 +595,7 @@ class chunk_reader {
 
   const std::string& text_;
   change_list& changes_;
+  bool alone_;
   const std::vector<token>* tokens_ = nullptr;
 };
 
@@ -747,7 +766,11 @@ phrase_rewrite rewrite_phrase(std::string_view said) {
   change_list changes;
   std::string rewritten;
   std::vector<read_rule> intended;
-  for (const chunk& c : split_chunks(text)) {
+  const std::vector<chunk> chunks = split_chunks(text);
+  size_t sentences_said = 0;
+  for (const chunk& c : chunks)
+    if (text.find_first_not_of(" \t\r\n", c.begin) < c.end) ++sentences_said;
+  for (const chunk& c : chunks) {
     // What stands between two chunks (blanks, line ends) is kept as it is.
     const std::string words = text.substr(c.begin, c.end - c.begin);
     const std::string lead = words.substr(0, words.find_first_not_of(" \t\r\n"));
@@ -776,7 +799,7 @@ phrase_rewrite rewrite_phrase(std::string_view said) {
     if (auto* f = std::get_if<failure>(&tokens)) return none_found(f->reason);
     auto& words_read = std::get<std::vector<token>>(tokens);
     if (auto f = correct_words(words_read, changes)) return none_found(f->reason);
-    chunk_reader reader(text, changes);
+    chunk_reader reader(text, changes, sentences_said == 1);
     auto result = reader.read(words_read);
     if (auto* f = std::get_if<failure>(&result)) return none_found(f->reason);
     const auto& sentences = std::get<std::vector<sentence>>(result);
