@@ -49,6 +49,8 @@ LAYOUTS = {
     "planar": _planar,
     "every other column": lambda image: image[:, ::2],
     "read-only": _read_only,
+    # One row seen as every row (a zero row step, read-only).
+    "broadcast row": lambda image: np.broadcast_to(image[:1], image.shape),
 }
 
 
