@@ -8,7 +8,6 @@
 #pragma once
 
 #include "rules/color_rule.h"
-#include "simd/isa_scope.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {

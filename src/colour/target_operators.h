@@ -9,9 +9,8 @@
 // shape, F = float_lanes runs a batch of pixels, each lane with its own strength.
 #pragma once
 
-#include "colour/channel_measures.h"
+#include "colour/fold_into_gamut.h"
 #include "rules/color_rule.h"
-#include "simd/isa_scope.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {

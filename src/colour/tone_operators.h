@@ -13,7 +13,6 @@
 #include "colour/class_weights.h"
 #include "colour/fold_into_gamut.h"
 #include "rules/color_rule.h"
-#include "simd/isa_scope.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {

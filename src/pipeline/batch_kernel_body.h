@@ -1,7 +1,7 @@
 // The batch kernels of one instruction set. Included once, first, by the translation unit built
 // for that set (batch_kernels_<set>.cpp), with COLORPHRASE_ISA defined to the set's
 // instruction_set name; the unit's compile flags choose the instructions. Everything here and in
-// the width-generic headers goes into the set's own namespace (see simd/isa_scope.h); only the
+// the width-generic headers goes into the set's own namespace (see simd/lanes.h); only the
 // kernel set <set>_kernels leaves it.
 #ifndef COLORPHRASE_ISA
 #error "define COLORPHRASE_ISA to the instruction set before including the kernel body"

@@ -2,7 +2,6 @@
 // carried to six given colours, interpolating linearly inside six tetrahedra around the grey axis.
 #pragma once
 
-#include "simd/isa_scope.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {

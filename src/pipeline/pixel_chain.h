@@ -4,7 +4,7 @@
 #include "pipeline/mimic_transform.h"
 #include "pipeline/tone_block.h"
 #include "rules/apply_rules.h"
-#include "simd/isa_scope.h"
+#include "simd/lanes.h"
 
 namespace colorphrase {
 

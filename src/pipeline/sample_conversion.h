@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "simd/isa_scope.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {

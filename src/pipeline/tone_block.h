@@ -3,7 +3,7 @@
 #pragma once
 
 #include "colour/fold_into_gamut.h"
-#include "simd/isa_scope.h"
+#include "simd/lanes.h"
 
 namespace colorphrase {
 

@@ -3,7 +3,7 @@
 
 #include "colour/fold_into_gamut.h"
 #include "rules/color_rule.h"
-#include "simd/isa_scope.h"
+#include "simd/lanes.h"
 
 namespace colorphrase {
 COLORPHRASE_ISA_SCOPE_BEGIN

@@ -13,7 +13,15 @@
 #include <bit>
 #include <cstdint>
 
-#include "simd/isa_scope.h"
+// Where width-generic code lives, here and in every header built on this one. A translation
+// unit built for one instruction set (a batch kernel) defines the scope as a namespace of that
+// set before any core header, so that every inline function it compiles gets a name of its own:
+// the linker can then never keep one set's copy for code built for another. Everywhere else the
+// scope is empty.
+#ifndef COLORPHRASE_ISA_SCOPE_BEGIN
+#define COLORPHRASE_ISA_SCOPE_BEGIN
+#define COLORPHRASE_ISA_SCOPE_END
+#endif
 
 namespace colorphrase {
 COLORPHRASE_ISA_SCOPE_BEGIN
