@@ -10,6 +10,8 @@
 #include <string>
 
 #include "assistant/assistant_tables.h"
+#include "common/core_interface.h"
+#include "test_random.h"
 
 namespace colorphrase::tools {
 namespace {
@@ -213,6 +215,11 @@ const phrase_case cases[] = {
     {"none", "Don't make the reds warmer.", no_rewrite, nullptr},
     {"none", "Make the reds warmer. Make it less dark.", no_rewrite, nullptr},
     {"none", "Make reds and it warmer.", no_rewrite, nullptr},
+    {"none", "Increase the contrast and the reds.", no_rewrite, nullptr},
+    {"none", "Reds vivid.", no_rewrite, nullptr},
+    {"none", "Contrast.", no_rewrite, nullptr},
+    {"none", "Make the vibrance down.", no_rewrite, nullptr},
+    {"none", "Make the shadows vivid and moderate.", no_rewrite, nullptr},
 };
 
 class phrase_assistant_table : public ::testing::TestWithParam<phrase_case> {};
@@ -272,6 +279,44 @@ TEST(phrase_assistant, says_why_no_rewrite_was_found) {
   EXPECT_NE(rewrite_phrase("Make reds more vivid like a sunset.").reason.find("\"like\""),
             std::string::npos);
   EXPECT_NE(rewrite_phrase("Make the blacks deeper.").reason.find("\"deeper\""), std::string::npos);
+}
+
+// Texts thrown together from known words, near misses and punctuation: whatever comes back is
+// the same every time, a rewrite is wholly understood by the library, and understood stays so.
+TEST(phrase_assistant, any_text_gets_a_consistent_answer) {
+  std::vector<std::string> pool = {",",     ".",        "!",     ";",    ":",       "\n",    "\"",
+                                   "'",     "\xC2\xA0", "\xFF",  "Reds", "COLOURS", "Greys", "vivd",
+                                   "wamer", "teh",      "xyzzy", "10%",  "(",       "-"};
+  for (const assistant::term& t : assistant::own_terms()) pool.emplace_back(t.said);
+  for (int category = category_qualifier; category <= category_verb; ++category)
+    for (const phrase_entry& entry : phrases_of(static_cast<word_category>(category)))
+      if (*entry.phrase != 0) pool.emplace_back(entry.phrase);
+  test_support::test_random random{20261224};
+  int rewritten = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    const uint32_t pieces = 1 + random.below(10);
+    for (uint32_t k = 0; k < pieces; ++k)
+      text += (random.below(4) == 0 ? "" : " ") + pool[random.below(pool.size())];
+    const phrase_rewrite first = rewrite_phrase(text);
+    const phrase_rewrite again = rewrite_phrase(text);
+    ASSERT_EQ(first.outcome, again.outcome) << text;
+    ASSERT_EQ(first.text, again.text) << text;
+    ASSERT_EQ(first.changes.size(), again.changes.size()) << text;
+    if (first.outcome == rewrite_outcome::already_understood) {
+      EXPECT_TRUE(read_with_library(text).understood) << text;
+    } else if (first.found()) {
+      ++rewritten;
+      const library_reading reading = read_with_library(first.text);
+      EXPECT_TRUE(reading.understood && !reading.rules.empty()) << text << " -> " << first.text;
+      EXPECT_EQ(rewrite_phrase(first.text).outcome, rewrite_outcome::already_understood)
+          << first.text;
+      EXPECT_FALSE(first.changes.empty()) << text;
+    } else {
+      EXPECT_FALSE(first.reason.empty()) << text;
+    }
+  }
+  EXPECT_GT(rewritten, 0);
 }
 
 // docs/phrases.md is where phrase writers see what is understood: every term and spelling of the

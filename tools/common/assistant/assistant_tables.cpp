@@ -40,8 +40,9 @@ constexpr term terms[] = {
     {"of", preposition, nullptr, nullptr, 0, not_needed},
     {"on", preposition, nullptr, nullptr, 0, not_needed},
     {"for", preposition, nullptr, nullptr, 0, not_needed},
-    {"up", particle, nullptr, nullptr, 0, not_needed},
-    {"down", particle, nullptr, nullptr, 0, not_needed},
+    // After the effect verb named in `write` only.
+    {"up", particle, "warm", nullptr, 0, not_needed},
+    {"down", particle, "cool", nullptr, 0, not_needed},
 
     // The verb.
     {"make", make},

@@ -30,7 +30,7 @@ enum class term_kind : uint8_t {
   too,          // "too dark": less of the effect that follows
   linking,      // "are", "look": only before "too"
   preposition,  // "in", "of": left out between an effect and its class
-  particle,     // "up", "down" after an effect verb ("warm the reds up")
+  particle,     // "up" after "warm", "down" after "cool" (`write` names the verb)
   separator,    // "and", "plus", ",": the next item of a list, or the next clause
   unclear,      // a word that could mean two things: no rewrite, `reason` says why
 };

@@ -136,6 +136,7 @@ struct clause {
   bool whole_image_allowed = false;  // an effect verb or noun may stand without a class
   bool verb_first = false;           // the effect came before the class ("brighten the shadows")
   bool said_it = false;              // the class is "it"
+  bool effect_is_noun = false;       // "contrast": which way only a direction can say
   const token* verb = nullptr;
   size_t begin = 0, end = 0;  // bytes of the original text, separator included
 
@@ -363,6 +364,9 @@ class chunk_reader {
           pending_except = true;
           break;
         case term_kind::direction:
+          if (!c.effect.empty())
+            throw failure{quoted(said) +
+                          " stands after its effect; write \"more X\" or \"less X\""};
           note(m, t.write, t.reason);
           set_direction(c, t.direction, m);
           if (i == 0) c.whole_image_allowed = said != "more" && said != "less";
@@ -388,7 +392,8 @@ class chunk_reader {
             changes_.add(said, (t.direction > 0 ? "more " : "less ") + std::string(t.write),
                          "an effect is written \"make ... more X\"");
             c.whole_image_allowed = true;
-          } else if (i == 0 && t.direction != 0) {
+          } else if (i == 0 && t.direction != 0 && next != nullptr &&
+                     next->t->kind == term_kind::particle) {
             set_direction(c, t.direction, m);
             changes_.add(said, (t.direction > 0 ? "more " : "less ") + std::string(t.write),
                          "an effect is written \"make ... more X\"");
@@ -415,14 +420,17 @@ class chunk_reader {
         case term_kind::effect_noun:
           note(m, t.write, t.reason);
           set_effect(c, m, t.write);
+          c.effect_is_noun = true;
           c.whole_image_allowed = true;
           break;
         case term_kind::too:
           if (is_effect_like(next)) {
             set_direction(c, -1, m);
             changes_.add(said, "less", t.reason);
-          } else {
+          } else if (next == nullptr) {
             changes_.add(said, "", "not needed: the sentence says it all");
+          } else {
+            throw failure{quoted(said) + " is not understood here"};
           }
           break;
         case term_kind::linking:
@@ -433,7 +441,8 @@ class chunk_reader {
           changes_.add(said, "", "\"are too X\" is written \"make ... less X\"");
           break;
         case term_kind::particle:
-          if (!c.whole_image_allowed || c.effect.empty())
+          // "warm up", "cool down": only where the verb says which way.
+          if (previous == nullptr || std::string_view(t.write) != previous->t->said)
             throw failure{quoted(said) + " is not understood here"};
           changes_.add(said, "", "not needed after the effect");
           break;
@@ -468,7 +477,8 @@ class chunk_reader {
     set_class(c, m, color_class, brings);
   }
 
-  std::string amount_of(const clause& c, const std::string& where) {
+  // `made`: the sentence says "make", so an effect alone reads as "make ... more X".
+  std::string amount_of(const clause& c, const std::string& where, bool made) {
     if (c.completely) {
       if (c.direction != 0 || !c.degree.empty())
         throw failure{"\"completely\" takes no \"more\" or \"less\" (" + quoted(where) + ")"};
@@ -476,6 +486,8 @@ class chunk_reader {
     }
     int direction = c.direction;
     if (direction == 0) {
+      if (c.effect_is_noun || !made)
+        throw failure{"no amount in " + quoted(where) + ": say \"more\" or \"less\""};
       changes_.add("", "more", "an amount is needed before the effect: \"more\"");
       direction = 1;
     }
@@ -549,6 +561,8 @@ class chunk_reader {
       }
       if (c.effect.empty())
         throw failure{"no effect in " + quoted(said) + ": say what to make more or less"};
+      if (!c.qualifier.empty() && c.color_class.empty())
+        throw failure{"the qualifier " + quoted(c.qualifier) + " has no colour class"};
       std::vector<clause> targets = pending;
       if (!c.color_class.empty()) targets.push_back(c);
       const size_t list_begin = pending.empty() ? c.begin : pending.front().begin;
@@ -577,7 +591,7 @@ class chunk_reader {
         throw failure{quoted(said) + " has no amount of its own: \"more\" or " +
                       quoted(last_amount) + " could be meant"};
       }
-      if (amount.empty()) amount = amount_of(c, said);
+      if (amount.empty()) amount = amount_of(c, said, c.verb != nullptr || first_verb != nullptr);
       const std::string written = emit(out, targets, c, amount, first_verb);
       if (reason != nullptr)
         changes_.add(text_.substr(list_begin, c.end - list_begin), written, reason);
@@ -697,7 +711,7 @@ std::optional<failure> correct_words(std::vector<token>& tokens, change_list& ch
         best = distance;
         nearest.clear();
       }
-      if (distance == best) nearest.push_back(known);
+      if (distance == best && distance <= allowed) nearest.push_back(known);
     }
     if (nearest.size() > 1)
       return failure{quoted(t.original) + " could be " + quoted(nearest[0]) + " or " +
