@@ -24,6 +24,7 @@
 #include "lut/cube_writer.h"
 #include "lut/hald_writer.h"
 #include "lut/icc_writer.h"
+#include "lut/lut_file.h"
 #include "lut/lut_grid.h"
 
 namespace colorphrase::tools {
@@ -61,36 +62,6 @@ format_limits limits_of(const std::string& format) {
           " points per axis"};
 }
 
-std::string trimmed(const std::string& text) {
-  const char* blanks = " \t\r\n\f\v";
-  const size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-// What the file's title or description says: the phrase, or which other inputs made it.
-std::string describe(const std::optional<std::string>& phrase, bool mimic, bool tone) {
-  if (phrase && !trimmed(*phrase).empty()) return trimmed(*phrase);
-  std::string parts;
-  if (mimic) parts = "mimic block";
-  if (tone) parts += parts.empty() ? "tone settings" : " and tone settings";
-  if (parts.empty()) parts = "empty phrase";
-  return "colorphrase: " + parts;
-}
-
-// Hands the file to `sink` in pieces; false with `error` set when encoding or the sink failed.
-bool encode(const lut_arguments& args, const lut::lut_grid& grid, const std::string& description,
-            const std::function<bool(std::string_view, std::string*)>& sink, std::string& error) {
-  if (args.format == "cube")
-    return lut::write_cube_file(grid, description,
-                                [&](std::string_view piece) { return sink(piece, &error); });
-  std::string bytes;
-  const bool encoded = args.format == "hald"
-                           ? lut::hald_png_bytes(grid, bytes, error)
-                           : lut::icc_profile_bytes(grid, description, bytes, error);
-  return encoded && sink(bytes, &error);
-}
-
 int write_output(const lut_arguments& args, const lut::lut_grid& grid,
                  const std::string& description) {
   std::string error;
@@ -100,7 +71,7 @@ int write_output(const lut_arguments& args, const lut::lut_grid& grid,
       *why = std::strerror(errno);
       return false;
     };
-    if (!encode(args, grid, description, to_stdout, error) ||
+    if (!lut::encode_lut_file(args.format, grid, description, to_stdout, error) ||
         (std::fflush(stdout) != 0 && (error = std::strerror(errno), true))) {
       print_error("standard output: cannot write: " + error);
       return exit_output;
@@ -115,7 +86,8 @@ int write_output(const lut_arguments& args, const lut::lut_grid& grid,
   const auto to_file = [&](std::string_view piece, std::string* why) {
     return file.write(piece, why);
   };
-  if (!encode(args, grid, description, to_file, error) || !file.commit(&error)) {
+  if (!lut::encode_lut_file(args.format, grid, description, to_file, error) ||
+      !file.commit(&error)) {
     print_error(args.output + ": cannot write: " + error);
     return exit_output;
   }
@@ -152,7 +124,8 @@ int run_lut(const lut_arguments& args) {
   const int points = args.format == "hald" ? lut::hald_grid_size(size) : size;
   lut::lut_grid grid = lut::sample_grid(pass.chain(), points);
   if (args.applier == "truncating") lut::offset_for_truncating(grid);
-  return write_output(args, grid, describe(phrase, mimic.has_value(), tone.has_value()));
+  return write_output(args, grid,
+                      lut::describe_adjustment(phrase, mimic.has_value(), tone.has_value()));
 }
 
 }  // namespace

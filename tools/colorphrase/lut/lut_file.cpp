@@ -1,0 +1,40 @@
+#include "lut/lut_file.h"
+
+#include "lut/cube_writer.h"
+#include "lut/hald_writer.h"
+#include "lut/icc_writer.h"
+
+namespace colorphrase::lut {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+  const char* blanks = " \t\r\n\f\v";
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+std::string describe_adjustment(const std::optional<std::string>& phrase, bool mimic, bool tone) {
+  if (phrase && !trimmed(*phrase).empty()) return trimmed(*phrase);
+  std::string parts;
+  if (mimic) parts = "mimic block";
+  if (tone) parts += parts.empty() ? "tone settings" : " and tone settings";
+  if (parts.empty()) parts = "empty phrase";
+  return "colorphrase: " + parts;
+}
+
+bool encode_lut_file(const std::string& format, const lut_grid& grid,
+                     const std::string& description, const file_sink& sink, std::string& error) {
+  if (format == "cube")
+    return write_cube_file(grid, description,
+                           [&](std::string_view piece) { return sink(piece, &error); });
+  std::string bytes;
+  const bool encoded = format == "hald" ? hald_png_bytes(grid, bytes, error)
+                                        : icc_profile_bytes(grid, description, bytes, error);
+  return encoded && sink(bytes, &error);
+}
+
+}  // namespace colorphrase::lut

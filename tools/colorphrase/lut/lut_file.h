@@ -1,0 +1,26 @@
+// One LUT file from an adjustment's grid, as `colorphrase lut` writes it: the description the file
+// carries and its bytes in the chosen format. The program and the Python package both write
+// through here, so their files are the same.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lut/lut_grid.h"
+
+namespace colorphrase::lut {
+
+// What the file's title or description says: the phrase, or which other inputs made it.
+std::string describe_adjustment(const std::optional<std::string>& phrase, bool mimic, bool tone);
+
+// Receives the file in pieces; returns false with the reason set to stop the encoder.
+using file_sink = std::function<bool(std::string_view, std::string*)>;
+
+// Hands the file of `format` ("cube", "hald" or "icc") to `sink` in pieces; false with `error`
+// set when encoding or the sink failed.
+bool encode_lut_file(const std::string& format, const lut_grid& grid,
+                     const std::string& description, const file_sink& sink, std::string& error);
+
+}  // namespace colorphrase::lut
