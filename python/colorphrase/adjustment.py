@@ -187,7 +187,11 @@ class Adjustment:
         return destination
 
     def write_lut(
-        self, path: Union[str, os.PathLike], format: str = "cube", size: Optional[int] = None
+        self,
+        path: Union[str, os.PathLike],
+        format: str = "cube",
+        size: Optional[int] = None,
+        applier: str = "rounding",
     ) -> None:
         """Writes the adjustment as the file ``colorphrase lut --format FORMAT`` writes.
 
@@ -197,10 +201,13 @@ class Adjustment:
             format: "cube" (Cube 3D LUT), "hald" (Hald CLUT PNG) or "icc" (ICC device link).
             size: points per axis (cube 2-256, icc 2-255, default 33), or for "hald" the level
                 (2-16, level L has L*L points per axis, default 8).
+            applier: "rounding" for appliers that round to the nearest level (LittleCMS,
+                ImageMagick to TIFF, FFmpeg on 16-bit pictures), "truncating" for those that cut
+                8-bit results down (``colorphrase lut --for``).
         """
         from .luts import write_lut
 
-        write_lut(self, path, format, size)
+        write_lut(self, path, format, size, applier)
 
     # Copies and workers.
 

@@ -26,6 +26,15 @@ def _checked(adjustment: object) -> Adjustment:
     return adjustment
 
 
+APPLIERS = ("rounding", "truncating")
+
+
+def _truncating(applier: object) -> bool:
+    if applier not in APPLIERS:
+        raise ValueError(f"applier {applier!r}: accepted are 'rounding' and 'truncating'")
+    return applier == "truncating"
+
+
 def _size(size: object, format: str) -> int:
     low, high, default = _native.lut_sizes[format]
     if size is None:
@@ -41,15 +50,18 @@ def _size(size: object, format: str) -> int:
     return size
 
 
-def lut(adjustment: Adjustment, size: int = 33) -> np.ndarray:
+def lut(adjustment: Adjustment, size: int = 33, applier: str = "rounding") -> np.ndarray:
     """The adjustment sampled on a size x size x size grid over the colour cube.
 
     Returns a float32 array of shape (size, size, size, 3) indexed ``[blue, green, red]``, so
     that red varies fastest in memory as in a Cube file. Node i of an axis is the colour
     i / (size - 1); the values are the chain's output saturated to [0, 1], as the files carry
-    them. ``size`` is 2 to 256.
+    them. ``size`` is 2 to 256. ``applier="truncating"`` gives the values of
+    ``colorphrase lut --for truncating`` (half a level higher, for appliers that cut 8-bit
+    results down instead of rounding them).
     """
-    return _checked(adjustment)._pass.lut(_size(size, "cube"))
+    adjustment = _checked(adjustment)
+    return adjustment._pass.lut(_size(size, "cube"), _truncating(applier))
 
 
 def write_lut(
@@ -57,15 +69,17 @@ def write_lut(
     path: Union[str, os.PathLike],
     format: str = "cube",
     size: Optional[int] = None,
+    applier: str = "rounding",
 ) -> None:
     """Writes ``adjustment`` as a Cube, Hald or ICC file; see :meth:`Adjustment.write_lut`."""
     adjustment = _checked(adjustment)
     if format not in _native.lut_sizes:
         raise ValueError(f"format {format!r}: accepted are 'cube', 'hald' and 'icc'")
     size = _size(size, format)
+    truncating = _truncating(applier)
     path = os.fspath(path)
     if not isinstance(path, str):
         path = os.fsdecode(path)
     if os.path.isdir(path):
         raise IsADirectoryError(f"{path}: is a directory")
-    adjustment._pass.write_lut(path, format, size)
+    adjustment._pass.write_lut(path, format, size, truncating)

@@ -23,6 +23,7 @@
 #include "lut/cube_writer.h"
 #include "lut/hald_writer.h"
 #include "lut/icc_writer.h"
+#include "lut/lut_file.h"
 #include "lut/lut_grid.h"
 
 namespace py = pybind11;
@@ -187,34 +188,22 @@ class adjustment_pass {
 
 namespace {
 
-// What a LUT file's title or description says, as `colorphrase lut` writes it: the phrase, or
-// which other inputs made the adjustment.
-std::string describe(const adjustment_pass& adjustment) {
-  const char* blanks = " \t\r\n\f\v";
-  if (const auto& phrase = adjustment.phrase()) {
-    const size_t first = phrase->find_first_not_of(blanks);
-    if (first != std::string::npos)
-      return phrase->substr(first, phrase->find_last_not_of(blanks) - first + 1);
-  }
-  std::string parts;
-  if (adjustment.has_mimic()) parts = "mimic block";
-  if (adjustment.has_tone()) parts += parts.empty() ? "tone settings" : " and tone settings";
-  if (parts.empty()) parts = "empty phrase";
-  return "colorphrase: " + parts;
-}
-
-lut::lut_grid sampled(const adjustment_pass& adjustment, int size) {
+// `truncating`: the values of `colorphrase lut --for truncating`, for appliers that cut 8-bit
+// results down instead of rounding them.
+lut::lut_grid sampled(const adjustment_pass& adjustment, int size, bool truncating) {
   py::gil_scoped_release unlocked;
-  return lut::sample_grid(adjustment.pass().chain(), size);
+  lut::lut_grid grid = lut::sample_grid(adjustment.pass().chain(), size);
+  if (truncating) lut::offset_for_truncating(grid);
+  return grid;
 }
 
 // The grid as the files carry it, saturated, in an array indexed [blue][green][red][channel].
-py::array_t<float> lut_array(const adjustment_pass& adjustment, int size) {
+py::array_t<float> lut_array(const adjustment_pass& adjustment, int size, bool truncating) {
   if (size < lut::cube_min_size || size > lut::cube_max_size)
     throw py::value_error("a LUT has " + std::to_string(lut::cube_min_size) + " to " +
                           std::to_string(lut::cube_max_size) + " points per axis, not " +
                           std::to_string(size));
-  const lut::lut_grid grid = sampled(adjustment, size);
+  const lut::lut_grid grid = sampled(adjustment, size, truncating);
   const auto n = static_cast<py::ssize_t>(size);
   py::array_t<float> out({n, n, n, py::ssize_t{3}});
   float* values = out.mutable_data();
@@ -225,23 +214,18 @@ py::array_t<float> lut_array(const adjustment_pass& adjustment, int size) {
 // Writes the file `colorphrase lut --format FORMAT --size SIZE` writes, through a temporary file
 // renamed into place. `size` is points per axis, or the level for "hald".
 void write_lut(const adjustment_pass& adjustment, const std::string& path,
-               const std::string& format, int size) {
-  const std::string description = describe(adjustment);
+               const std::string& format, int size, bool truncating) {
+  const std::string description =
+      lut::describe_adjustment(adjustment.phrase(), adjustment.has_mimic(), adjustment.has_tone());
   const int points = format == "hald" ? lut::hald_grid_size(size) : size;
-  const lut::lut_grid grid = sampled(adjustment, points);
+  const lut::lut_grid grid = sampled(adjustment, points, truncating);
   tools::atomic_file file(path);
   std::string error;
-  bool written = file.open(&error);
-  if (written && format == "cube") {
-    written = lut::write_cube_file(
-        grid, description, [&](std::string_view piece) { return file.write(piece, &error); });
-  } else if (written) {
-    std::string bytes;
-    written = (format == "hald" ? lut::hald_png_bytes(grid, bytes, error)
-                                : lut::icc_profile_bytes(grid, description, bytes, error)) &&
-              file.write(bytes, &error);
-  }
-  if (!written || !file.commit(&error)) {
+  const auto to_file = [&](std::string_view piece, std::string* why) {
+    return file.write(piece, why);
+  };
+  if (!file.open(&error) || !lut::encode_lut_file(format, grid, description, to_file, error) ||
+      !file.commit(&error)) {
     PyErr_SetString(PyExc_OSError, (path + ": cannot write: " + error).c_str());
     throw py::error_already_set();
   }
@@ -281,8 +265,9 @@ PYBIND11_MODULE(_native, module) {
       .def_property_readonly("has_inputs", &adjustment_pass::has_inputs)
       .def("apply", &adjustment_pass::apply, py::arg("source"), py::arg("destination"),
            py::arg("threads"))
-      .def("lut", &lut_array, py::arg("size"))
-      .def("write_lut", &write_lut, py::arg("path"), py::arg("format"), py::arg("size"));
+      .def("lut", &lut_array, py::arg("size"), py::arg("truncating"))
+      .def("write_lut", &write_lut, py::arg("path"), py::arg("format"), py::arg("size"),
+           py::arg("truncating"));
 
   module.def(
       "explain_json",

@@ -102,6 +102,8 @@ def test_bad_lut_requests(tmp_path):
         adjustment.write_lut(tmp_path / "x.lut", format="3dl")
     with pytest.raises(ValueError, match="level is 2 to 16"):
         adjustment.write_lut(tmp_path / "x.png", format="hald", size=17)
+    with pytest.raises(ValueError, match="'rounding' and 'truncating'"):
+        adjustment.write_lut(tmp_path / "x.cube", applier="floor")
     with pytest.raises(IsADirectoryError):
         adjustment.write_lut(tmp_path, format="cube")
     with pytest.raises(OSError, match="cannot write"):

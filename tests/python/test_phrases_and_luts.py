@@ -80,12 +80,15 @@ def _dateless(data, format):
     return data[:24] + bytes(12) + data[36:84] + bytes(16) + data[100:]
 
 
-@pytest.mark.parametrize("format, size", [("cube", None), ("cube", 5), ("hald", 2), ("icc", 9)])
+@pytest.mark.parametrize("format, size, applier", [
+    ("cube", None, "rounding"), ("cube", 5, "truncating"), ("hald", 2, "rounding"),
+    ("icc", 9, "rounding"), ("icc", 5, "truncating"),
+])
 @pytest.mark.parametrize("inputs", INPUTS, ids=lambda i: "+".join(i))
-def test_write_lut_writes_the_programs_file(tmp_path, inputs, format, size):
+def test_write_lut_writes_the_programs_file(tmp_path, inputs, format, size, applier):
     ours, theirs = tmp_path / "ours", tmp_path / "theirs"
-    colorphrase.Adjustment(**inputs).write_lut(ours, format=format, size=size)
-    run_program("lut", *_program_options(inputs), "--format", format,
+    colorphrase.Adjustment(**inputs).write_lut(ours, format=format, size=size, applier=applier)
+    run_program("lut", *_program_options(inputs), "--format", format, "--for", applier,
                 *(["--size", size] if size else []), theirs)
     assert _dateless(ours.read_bytes(), format) == _dateless(theirs.read_bytes(), format)
     assert sorted(p.name for p in tmp_path.iterdir()) == ["ours", "theirs"]
@@ -95,11 +98,13 @@ def test_lut_array_holds_the_cube_files_values(tmp_path):
     adjustment = colorphrase.Adjustment(PHRASE, TONE)
     grid = colorphrase.lut(adjustment, size=7)
     assert grid.shape == (7, 7, 7, 3) and grid.dtype == np.float32
-    adjustment.write_lut(tmp_path / "x.cube", size=7)
-    rows = [line.split() for line in (tmp_path / "x.cube").read_text().splitlines()
-            if line[:1].isdigit()]
-    in_file = np.array(rows, dtype=np.float64).reshape(7, 7, 7, 3)  # red fastest
-    np.testing.assert_allclose(grid, in_file, atol=5e-7, rtol=0)
+    for applier in ("rounding", "truncating"):
+        adjustment.write_lut(tmp_path / "x.cube", size=7, applier=applier)
+        rows = [line.split() for line in (tmp_path / "x.cube").read_text().splitlines()
+                if line[:1].isdigit()]
+        in_file = np.array(rows, dtype=np.float64).reshape(7, 7, 7, 3)  # red fastest
+        np.testing.assert_allclose(colorphrase.lut(adjustment, 7, applier), in_file, atol=5e-7,
+                                   rtol=0)
     # The corners of the cube: node [0, 0, 0] is black, node [0, 0, 6] pure red.
     assert grid[0, 0, 0].tolist() == pytest.approx(colorphrase.lut(adjustment, 2)[0, 0, 0].tolist())
     red = colorphrase.apply(np.array([[[255, 0, 0]]], np.uint8), PHRASE, TONE)[0, 0]
