@@ -116,7 +116,8 @@ enum class canonical_word : uint8_t {
 #define COLORPHRASE_COUNT_WORD(id, text, categories) 1 +
 constexpr int canonical_word_count = COLORPHRASE_CANONICAL_WORDS(COLORPHRASE_COUNT_WORD) 0;
 #undef COLORPHRASE_COUNT_WORD
-static_assert(canonical_word_count == 77);
+// Every word, none and the sentence loop's "unreadable" mark fit the byte the words are held in.
+static_assert(canonical_word_count < 0xff);
 
 struct canonical_word_info {
   const char* text;

@@ -82,6 +82,19 @@ struct effect_row {
 constexpr effect_row effect_table[] = {COLORPHRASE_EFFECTS(COLORPHRASE_EFFECT_ROW)};
 #undef COLORPHRASE_EFFECT_ROW
 
+// Each word of a category has its row, so every sentence the recogniser completes builds a rule.
+constexpr size_t words_in(unsigned category) {
+  size_t count = 0;
+#define COLORPHRASE_WORD_IN(id, text, categories) count += ((categories)&category) != 0;
+  COLORPHRASE_CANONICAL_WORDS(COLORPHRASE_WORD_IN)
+#undef COLORPHRASE_WORD_IN
+  return count;
+}
+static_assert(words_in(in_color_class) == std::size(class_table));
+static_assert(words_in(in_qualifier) == std::size(qualifier_table));
+static_assert(words_in(in_amount) == std::size(amount_table));
+static_assert(words_in(in_effect) == std::size(effect_table));
+
 // Every row number fits the rule's field and differs from unlisted_row.
 static_assert(std::size(class_table) < unlisted_row && std::size(qualifier_table) < unlisted_row &&
               std::size(effect_table) < unlisted_row);

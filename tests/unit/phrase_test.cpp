@@ -8,6 +8,9 @@
 #include <set>
 #include <string>
 
+#include "colour/class_weights.h"
+#include "colour/effect_operators.h"
+#include "colour/qualifier_weights.h"
 #include "phrase/canonical_word.h"
 #include "phrase/match_phrase_word.h"
 #include "phrase/phrase_lists.h"
@@ -324,7 +327,15 @@ TEST(PhraseLists, SizesAndWordCounts) {
     size_t phrases;
     size_t words;
   };
-  const list_size sizes[] = {{Q, 19, 16}, {C, 43, 18}, {A, 15, 13}, {E, 36, 31}, {V, 2, 2}};
+  // The words of each category are those of its operation list; the phrase counts pin the
+  // fixed vocabulary.
+#define COLORPHRASE_ROW(...) +1
+  constexpr size_t qualifier_rows = 0 COLORPHRASE_QUALIFIERS(COLORPHRASE_ROW);
+  constexpr size_t class_rows = 0 COLORPHRASE_COLOR_CLASSES(COLORPHRASE_ROW);
+  constexpr size_t effect_rows = 0 COLORPHRASE_EFFECTS(COLORPHRASE_ROW);
+#undef COLORPHRASE_ROW
+  const list_size sizes[] = {
+      {Q, 19, qualifier_rows}, {C, 43, class_rows}, {A, 15, 13}, {E, 36, effect_rows}, {V, 2, 2}};
   for (const list_size& s : sizes) {
     auto list = phrases_of(static_cast<word_category>(s.category));
     std::set<canonical_word> words;
