@@ -7,8 +7,8 @@
 
 #include "common/core_interface.h"
 #include "common/exit_codes.h"
-#include "common/json_writer.h"
 #include "common/phrase_explanation.h"
+#include "common/vocabulary_listing.h"
 
 namespace colorphrase::tools {
 
@@ -18,40 +18,6 @@ struct vocabulary_arguments {
 
 namespace {
 
-struct section {
-  word_category category;
-  const char* note;
-};
-
-constexpr section sections[] = {
-    {category_verb, "optional; carries no meaning"},
-    {category_qualifier,
-     "optional; without one, \"all\" applies. A lone \".\" or \":\" here also reads as \"all\""},
-    {category_color_class, "which colours the sentence concerns"},
-    {category_amount, "how strongly, and which way"},
-    {category_effect, "what happens to those colours"},
-};
-
-void print_json() {
-  json_writer json;
-  json.begin_object();
-  for (const auto& s : sections) {
-    json.key(category_name(s.category));
-    json.begin_array();
-    for (const phrase_entry& entry : phrases_of(s.category)) {
-      json.begin_object(json_writer::layout::one_line);
-      json.key("phrase");
-      json.string(entry.phrase);
-      json.key("word");
-      json.string(describe_word(entry.word).text);
-      json.end_object();
-    }
-    json.end_array();
-  }
-  json.end_object();
-  std::fputs(json.finish().c_str(), stdout);
-}
-
 void print_text() {
   std::printf(
       "A sentence is: [verb] [qualifier] colour-class amount effect, in this order, e.g.\n"
@@ -59,7 +25,7 @@ void print_text() {
       "Words are matched exactly and in lower case (only the verb may be \"Make\"); each ends\n"
       "with a blank, '.' or ':'. Phrases of several words take single spaces.\n"
       "Each phrase is shown with the canonical word it yields, unless it is that word.\n");
-  for (const auto& s : sections) {
+  for (const auto& s : vocabulary_sections()) {
     std::printf("\n%s (%s)\n", category_name(s.category), s.note);
     for (const phrase_entry& entry : phrases_of(s.category)) {
       if (*entry.phrase == 0) continue;
@@ -83,7 +49,7 @@ vocabulary_command::vocabulary_command(CLI::App& app)
 
 int vocabulary_command::run() const {
   if (args_->json)
-    print_json();
+    std::fputs(format_vocabulary_json().c_str(), stdout);
   else
     print_text();
   return exit_ok;
