@@ -60,4 +60,4 @@ def vocabulary() -> dict[str, list[dict[str, str]]]:
     "colour class", "amount" and "effect", the phrases in the order they are tried, each as
     ``{"phrase": ..., "word": ...}`` with the canonical word it yields.
     """
-    return _native.vocabulary()
+    return json.loads(_native.vocabulary_json())

@@ -20,6 +20,7 @@
 #include "common/atomic_file.h"
 #include "common/core_interface.h"
 #include "common/phrase_diagnostics.h"
+#include "common/vocabulary_listing.h"
 #include "lut/cube_writer.h"
 #include "lut/hald_writer.h"
 #include "lut/icc_writer.h"
@@ -231,23 +232,6 @@ void write_lut(const adjustment_pass& adjustment, const std::string& path,
   }
 }
 
-// Every phrase by category, as `colorphrase vocabulary --json` lists them.
-py::dict vocabulary() {
-  py::dict out;
-  for (const word_category category : {category_verb, category_qualifier, category_color_class,
-                                       category_amount, category_effect}) {
-    py::list entries;
-    for (const phrase_entry& entry : phrases_of(category)) {
-      py::dict item;
-      item["phrase"] = entry.phrase;
-      item["word"] = describe_word(entry.word).text;
-      entries.append(item);
-    }
-    out[tools::category_name(category)] = entries;
-  }
-  return out;
-}
-
 }  // namespace
 
 }  // namespace colorphrase::python
@@ -291,7 +275,7 @@ PYBIND11_MODULE(_native, module) {
                               tools::format_rewrite_text(rewrite));
       },
       py::arg("text"));
-  module.def("vocabulary", &vocabulary);
+  module.def("vocabulary_json", &tools::format_vocabulary_json);
 
   module.attr("mimic_count") = tools::mimic_count;
   module.attr("tone_count") = tools::tone_count;
