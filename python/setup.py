@@ -6,6 +6,7 @@ with the interpreter that runs pip.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -17,6 +18,11 @@ from setuptools.command.build_ext import build_ext
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent
+
+
+# The project's one version number, from its CMakeLists.txt.
+VERSION = re.search(r"project\(colorphrase VERSION ([0-9.]+)",
+                    (ROOT / "CMakeLists.txt").read_text()).group(1)
 
 
 class cmake_build(build_ext):
@@ -37,5 +43,6 @@ class cmake_build(build_ext):
         shutil.copyfile(built, target)
 
 
-setup(ext_modules=[Extension("colorphrase._native", sources=[])],
+setup(version=VERSION,
+      ext_modules=[Extension("colorphrase._native", sources=[])],
       cmdclass={"build_ext": cmake_build})

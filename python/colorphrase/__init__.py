@@ -16,6 +16,7 @@ C library's ``process_mimic_data`` gives it. ::
   cluster.
 """
 
+from ._native import version as __version__
 from .adjustment import Adjustment, apply
 from .errors import PhraseError, PhraseWarning
 from .luts import lut

@@ -3,6 +3,7 @@ from typing import Optional
 
 import numpy as np
 
+version: str
 mimic_count: int
 tone_count: int
 # Per format: lowest, highest and default size (for "hald" the level).

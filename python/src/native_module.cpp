@@ -277,6 +277,7 @@ PYBIND11_MODULE(_native, module) {
       py::arg("text"));
   module.def("vocabulary_json", &tools::format_vocabulary_json);
 
+  module.attr("version") = COLORPHRASE_VERSION;
   module.attr("mimic_count") = tools::mimic_count;
   module.attr("tone_count") = tools::tone_count;
   py::dict sizes;

@@ -109,3 +109,7 @@ def test_lut_array_holds_the_cube_files_values(tmp_path):
     assert grid[0, 0, 0].tolist() == pytest.approx(colorphrase.lut(adjustment, 2)[0, 0, 0].tolist())
     red = colorphrase.apply(np.array([[[255, 0, 0]]], np.uint8), PHRASE, TONE)[0, 0]
     assert np.abs(grid[0, 0, 6] * 255 - red).max() <= 0.5 + 1e-3
+
+
+def test_version_is_the_programs():
+    assert colorphrase.__version__ in run_program("--version").stdout
