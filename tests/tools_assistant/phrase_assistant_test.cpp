@@ -11,6 +11,7 @@
 
 #include "assistant/assistant_tables.h"
 #include "common/core_interface.h"
+#include "common/phrase_diagnostics.h"
 #include "test_random.h"
 
 namespace colorphrase::tools {
@@ -264,6 +265,16 @@ TEST(phrase_assistant, changes_carry_their_reasons) {
   }
   EXPECT_TRUE(article);
   EXPECT_TRUE(comparative);
+}
+
+// The single-word suggestions beside the rewrite keep the meaning too: "and blues" is never
+// offered as a misspelt "sky blues".
+TEST(phrase_assistant, suggestions_never_swap_a_whole_word) {
+  const phrase_explanation e = explain_phrase("Make reds more vivid and blues less dark.");
+  for (const auto& s : e.suggestions) EXPECT_EQ(s.replacement.find("sky"), std::string::npos);
+  const phrase_explanation typo = explain_phrase("Make skin tonez more vivid.");
+  ASSERT_FALSE(typo.suggestions.empty());
+  EXPECT_EQ(typo.suggestions.front().replacement, "skin tones");
 }
 
 TEST(phrase_assistant, is_deterministic_and_keeps_understood_sentences_as_written) {

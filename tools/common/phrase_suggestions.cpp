@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "assistant/edit_distance.h"
+
 namespace colorphrase::tools {
 
 namespace {
@@ -61,23 +63,25 @@ std::string strip_delimiter(std::string word) {
   return word;
 }
 
-size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 // How far a misspelling may be from a phrase and still be offered.
 size_t allowed_distance(size_t length) { return length <= 4 ? 1 : length <= 8 ? 2 : 3; }
+
+// Words said as many as the phrase has, one of them nothing like its counterpart: "and blues" is
+// a new clause, not a misspelt "sky blues". A typo changes letters of a word, not the whole word.
+bool replaces_a_word(std::string_view said, std::string_view phrase) {
+  while (!said.empty() && !phrase.empty()) {
+    const size_t a = std::min(said.find(' '), said.size());
+    const size_t b = std::min(phrase.find(' '), phrase.size());
+    if ((a == said.size()) != (b == phrase.size())) return false;  // counts differ: joined words
+    const std::string_view one = said.substr(0, a), other = phrase.substr(0, b);
+    if (edit_distance(one, other) >= std::max(one.size(), other.size()) ||
+        edit_distance(one, other) > allowed_distance(other.size()))
+      return true;
+    said.remove_prefix(std::min(a + 1, said.size()));
+    phrase.remove_prefix(std::min(b + 1, phrase.size()));
+  }
+  return false;
+}
 
 std::string lower(std::string text) {
   for (char& c : text)
@@ -291,7 +295,7 @@ class suggestion_builder {
           if (said.empty()) continue;
           const size_t distance = edit_distance(said, phrase);
           if (distance == 0 || distance > allowed_distance(phrase.size()) ||
-              distance >= said.size())
+              distance >= said.size() || replaces_a_word(said, phrase))
             continue;
           candidates.push_back({distance, length, std::string(phrase), category});
         }

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "assistant/assistant_tables.h"
+#include "assistant/edit_distance.h"
 #include "assistant/word_terms.h"
 #include "common/core_interface.h"
 #include "common/json_writer.h"
@@ -77,22 +78,6 @@ bool is_word_byte(unsigned char c) {
 
 bool ends_sentence(char c) { return c == '.' || c == '!' || c == '?' || c == ';' || c == ':'; }
 
-// Optimal string alignment distance: a swap of two neighbours counts as one edit.
-size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (size_t i = 1; i <= a.size(); ++i)
-    for (size_t j = 1; j <= b.size(); ++j) {
-      d[i][j] = std::min(
-          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  return d[a.size()][b.size()];
-}
-
-// How far a misspelling may be from a known word; short words are too easily something else.
 // One edit up to six letters ("les", "vivd", "mroe"), two from seven ("satured"); the first
 // letter is always kept, since a word that starts otherwise is more often another word.
 size_t allowed_distance(size_t length) { return length < 3 ? 0 : length < 7 ? 1 : 2; }
