@@ -177,7 +177,8 @@ class Adjustment:
         Args:
             out: where to write, of the image's shape; ``out=image`` processes in place. By
                 default a new array is returned.
-            threads: rows are split over this many threads; the bytes do not depend on it.
+            threads: rows are split over this many threads (at most one per row, and 256);
+                the bytes do not depend on it.
 
         The interpreter lock is released while the pixels are processed.
         """

@@ -45,6 +45,9 @@ struct image_view {
   }
 };
 
+// More threads than this buy nothing on any machine this runs on; each costs a stack.
+constexpr size_t max_threads = 256;
+
 struct image_shape {
   size_t height, width, channels;
 };
@@ -104,26 +107,25 @@ void process_rows(const prepared_pass& pass, const image_view& source,
   }
 }
 
-// Splits the rows into `threads` bands of consecutive rows, one thread each.
+// Splits the rows into `threads` bands of consecutive rows, one thread each. Where the system
+// gives no more threads, the bands left run on this one: the bytes are the same either way.
 void process_image(const prepared_pass& pass, const image_view& source,
                    const image_view& destination, const image_shape& shape, size_t threads) {
-  threads = std::max<size_t>(1, std::min(threads, shape.height));
-  if (threads == 1 || shape.width == 0) {
-    process_rows(pass, source, destination, shape, 0, shape.height);
-    return;
-  }
-  const size_t band = (shape.height + threads - 1) / threads;
+  threads =
+      std::clamp<size_t>(threads, 1, std::max<size_t>(1, std::min(shape.height, max_threads)));
+  const size_t band = shape.height == 0 ? 0 : (shape.height + threads - 1) / threads;
   std::vector<std::thread> workers;
-  workers.reserve(threads - 1);
+  size_t first = band;
   try {
-    for (size_t first = band; first < shape.height; first += band)
+    workers.reserve(threads - 1);
+    for (; first < shape.height && shape.width > 0; first += band)
       workers.emplace_back(process_rows, std::cref(pass), std::cref(source), std::cref(destination),
                            std::cref(shape), first, std::min(first + band, shape.height));
-  } catch (...) {
-    for (auto& worker : workers) worker.join();
-    throw;
+  } catch (const std::exception&) {
   }
   process_rows(pass, source, destination, shape, 0, std::min(band, shape.height));
+  for (; first < shape.height; first += band)
+    process_rows(pass, source, destination, shape, first, std::min(first + band, shape.height));
   for (auto& worker : workers) worker.join();
 }
 

@@ -19,7 +19,7 @@ def test_threads_give_the_bytes_of_one_thread(shape, view):
     image = view(random_image(*shape, seed=shape[0]))
     adjustment = colorphrase.Adjustment(PHRASE, TONE, MIMIC)
     one = adjustment(image, threads=1)
-    for threads in (2, 4, 8):
+    for threads in (2, 4, 8, 1000):
         np.testing.assert_array_equal(adjustment(image, threads=threads), one)
 
 
