@@ -107,6 +107,9 @@ const phrase_case cases[] = {
     {"verb", "Desaturate the greens slightly.", becomes, "Make greens slightly less saturated."},
     {"verb", "Warm up the skin tones.", becomes, "Make skin tones more warm."},
     {"verb", "Cool down the blues.", becomes, "Make blues more cool."},
+    {"verb", "Add some warmth to the skin tones.", becomes, "Make skin tones more warm."},
+    {"verb", "Increase the brightness of the highlights a little.", becomes,
+     "Make light colors a little more bright."},
 
     // Noun phrases for colour classes.
     {"class", "Make the shadows lighter.", becomes, "Make dark colors more light."},
@@ -219,6 +222,7 @@ const phrase_case cases[] = {
     {"none", "Increase the contrast and the reds.", no_rewrite, nullptr},
     {"none", "Reds vivid.", no_rewrite, nullptr},
     {"none", "Contrast.", no_rewrite, nullptr},
+    {"none", "Tone down the reds.", no_rewrite, nullptr},
     {"none", "Make the vibrance down.", no_rewrite, nullptr},
     {"none", "Make the shadows vivid and moderate.", no_rewrite, nullptr},
 };

@@ -23,6 +23,7 @@ constexpr term terms[] = {
     {"this", filler, nullptr, nullptr, 0, article},
     {"these", filler, nullptr, nullptr, 0, article},
     {"those", filler, nullptr, nullptr, 0, article},
+    {"some", filler, nullptr, nullptr, 0, article},
     {"please", filler, nullptr, nullptr, 0, not_needed},
     {"kindly", filler, nullptr, nullptr, 0, not_needed},
     {"just", filler, nullptr, nullptr, 0, not_needed},
@@ -40,6 +41,7 @@ constexpr term terms[] = {
     {"of", preposition, nullptr, nullptr, 0, not_needed},
     {"on", preposition, nullptr, nullptr, 0, not_needed},
     {"for", preposition, nullptr, nullptr, 0, not_needed},
+    {"to", preposition, nullptr, nullptr, 0, not_needed},
     // After the effect verb named in `write` only.
     {"up", particle, "warm", nullptr, 0, not_needed},
     {"down", particle, "cool", nullptr, 0, not_needed},
@@ -235,6 +237,12 @@ constexpr term terms[] = {
      "could mean less contrasty or hazier: say \"less contrasty\" or \"more hazy\""},
     {"richer", unclear, nullptr, nullptr, 0,
      "could mean more colourful or darker: say \"more colorful\" or \"more dark\""},
+    {"natural", unclear, nullptr, nullptr, 0,
+     "says no effect: say what to change, such as \"less colorful\" or \"more warm\""},
+    {"pop", unclear, nullptr, nullptr, 0,
+     "could mean more vivid or more contrasty: say \"more vivid\" or \"more contrasty\""},
+    {"tone down", unclear, nullptr, nullptr, 0,
+     "could mean less vivid, less bright or less contrasty: say which"},
     {"neutral", unclear, nullptr, nullptr, 0,
      "could mean less colourful or more gray: say \"less colorful\" or \"more gray\""},
 };
