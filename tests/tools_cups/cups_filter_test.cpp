@@ -435,11 +435,16 @@ TEST_F(CupsFilter, HostilePageHeadersEndTheJobCleanly) {
   const hostile_case cases[] = {
       {"0 dpi", CUPS_RASTER_WRITE, {{FIELD(HWResolution), 0}}, "resolution of 0x150 dpi"},
       {"0 dpi, PWG", CUPS_RASTER_WRITE_PWG, {{FIELD(HWResolution) + 4, 0}}, "resolution"},
-      {"2 GB lines", CUPS_RASTER_WRITE, {{bpl, 2147483646}}, "bytes per line"},
+      {"2 GB lines", CUPS_RASTER_WRITE, {{bpl, 2147483646}}, "lines of 2147483646 bytes"},
       {"2 GB lines that agree with the width",
        CUPS_RASTER_WRITE_COMPRESSED,
        {{width_field, 715827882}, {bpl, 2147483646}},
        "size of 715827882x"},
+      // libcups would allocate its line buffer from these before returning the header.
+      {"4 GB lines, PWG",
+       CUPS_RASTER_WRITE_PWG,
+       {{width_field, 0xffffffff}, {FIELD(cupsHeight), 0xffffffff}},
+       "size of 4294967295x4294967295"},
       {"2 million lines", CUPS_RASTER_WRITE, {{FIELD(cupsHeight), 2000000}}, "size of"},
       {"no width", CUPS_RASTER_WRITE, {{width_field, 0}}, ""},
       {"colour space 1000",

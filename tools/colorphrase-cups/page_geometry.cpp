@@ -96,6 +96,18 @@ std::string page_geometry::describe() const {
          " bits per pixel, " + std::to_string(bytes_per_line) + " bytes per line";
 }
 
+std::string size_problem(uint64_t width, uint64_t height, uint64_t line_bytes) {
+  if (width == 0 || height == 0 || width > max_page_pixels || height > max_page_pixels) {
+    return "a size of " + std::to_string(width) + "x" + std::to_string(height) + " pixels (1 to " +
+           std::to_string(max_page_pixels) + " each way is allowed)";
+  }
+  if (line_bytes > max_line_bytes) {
+    return "lines of " + std::to_string(line_bytes) + " bytes (at most " +
+           std::to_string(max_line_bytes) + " is allowed)";
+  }
+  return "";
+}
+
 std::string geometry_problem(const page_geometry& g) {
   for (const uint32_t dpi : g.resolution) {
     if (dpi == 0 || dpi > max_resolution) {
@@ -104,10 +116,7 @@ std::string geometry_problem(const page_geometry& g) {
              " is allowed)";
     }
   }
-  if (g.width == 0 || g.height == 0 || g.width > max_page_pixels || g.height > max_page_pixels) {
-    return "a size of " + std::to_string(g.width) + "x" + std::to_string(g.height) +
-           " pixels (1 to " + std::to_string(max_page_pixels) + " each way is allowed)";
-  }
+  if (g.width == 0 || g.height == 0) return size_problem(g.width, g.height, 0);
   if (!known_color_space(g.color_space))
     return "unknown colour space " + std::to_string(g.color_space);
   if (g.color_order > CUPS_ORDER_PLANAR)
@@ -133,9 +142,8 @@ std::string geometry_problem(const page_geometry& g) {
   }
   uint64_t expected = (uint64_t{g.width} * bpp + 7) / 8;
   if (g.color_order == CUPS_ORDER_BANDED) expected *= g.colors;
-  if (expected > max_line_bytes) {
-    return "lines of " + std::to_string(expected) + " bytes (at most " +
-           std::to_string(max_line_bytes) + " is allowed)";
+  if (std::string problem = size_problem(g.width, g.height, expected); !problem.empty()) {
+    return problem;
   }
   if (g.bytes_per_line != expected) {
     return std::to_string(g.bytes_per_line) + " bytes per line where " + std::to_string(g.width) +

@@ -15,8 +15,15 @@ namespace colorphrase::cups {
 // The documented limits: a page at most max_page_pixels wide and high, a line at most
 // max_line_bytes, a resolution between 1 and max_resolution dpi. A 1200-dpi A0 poster in 16-bit
 // RGB (39,700 pixels, 238 kB a line) is far inside them.
+#ifndef COLORPHRASE_CUPS_FUZZ_LIMITS
 inline constexpr uint32_t max_page_pixels = 1'000'000;
 inline constexpr uint64_t max_line_bytes = uint64_t{32} << 20;
+#else
+// The fuzz targets keep each page small, so that a few compressed bytes declaring a poster
+// cannot spend a run's time on one input; the checks are the same.
+inline constexpr uint32_t max_page_pixels = 2048;
+inline constexpr uint64_t max_line_bytes = 2048 * 30;
+#endif
 inline constexpr uint32_t max_resolution = 100'000;
 
 struct page_geometry {
@@ -36,6 +43,9 @@ struct page_geometry {
 };
 
 page_geometry read_geometry(const cups_page_header2_t& header);
+
+// Why a page of these sizes is refused (beyond the limits above, or empty), or "".
+std::string size_problem(uint64_t width, uint64_t height, uint64_t line_bytes);
 
 // Why the header cannot be used, or "" when its fields agree with each other and stay within
 // the limits above (the line length is then exactly what width and bits per pixel make).

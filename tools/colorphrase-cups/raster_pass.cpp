@@ -15,90 +15,11 @@
 #include "encoding_check.h"
 #include "filter_log.h"
 #include "page_geometry.h"
+#include "stream_reader.h"
 
 namespace colorphrase::cups {
 
 namespace {
-
-bool is_compressed_sync(uint32_t sync) {
-  return sync == CUPS_RASTER_SYNCv2 || sync == CUPS_RASTER_REVSYNCv2 ||
-         sync == CUPS_RASTER_SYNCapple || sync == CUPS_RASTER_REVSYNCapple;
-}
-
-// The input side of libcups. It keeps count of the bytes handed over, so that when no further
-// page header can be read we can tell a stream that ended between pages from one that was cut
-// inside a header. For that libcups must hold no bytes it has not used: it reads compressed
-// streams ahead into a buffer of 64 KiB or more (exact-size reads are never that large), and
-// such a read gets one byte at a time here, from our own buffer, so nothing is left over.
-class stream_reader {
- public:
-  explicit stream_reader(int fd) : fd_(fd), buffer_(64 * 1024) {}
-
-  static ssize_t callback(void* self, unsigned char* data, size_t length) {
-    return static_cast<stream_reader*>(self)->read(data, length);
-  }
-
-  uint64_t delivered() const { return delivered_; }
-  bool reached_end() const { return at_end_; }
-  int error() const { return error_; }
-  uint32_t sync() const {
-    uint32_t value = 0;
-    std::memcpy(&value, head_, sizeof value);
-    return value;
-  }
-  // The page count in the file header of an Apple raster stream, which libcups reads past.
-  unsigned apple_page_count() const {
-    return unsigned{head_[8]} << 24 | unsigned{head_[9]} << 16 | unsigned{head_[10]} << 8 |
-           unsigned{head_[11]};
-  }
-
- private:
-  ssize_t read(unsigned char* data, size_t length) {
-    if (begin_ == end_ && !refill()) return error_ != 0 ? -1 : 0;
-    if (delivered_ >= 4 && length > read_ahead_threshold && is_compressed_sync(sync())) {
-      length = 1;
-    }
-    const size_t count = std::min(length, end_ - begin_);
-    std::memcpy(data, buffer_.data() + begin_, count);
-    for (size_t i = 0; i < count && delivered_ + i < sizeof head_; ++i) {
-      head_[delivered_ + i] = data[i];
-    }
-    begin_ += count;
-    delivered_ += count;
-    return static_cast<ssize_t>(count);
-  }
-
-  bool refill() {
-    while (true) {
-      const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-      if (got > 0) {
-        begin_ = 0;
-        end_ = static_cast<size_t>(got);
-        return true;
-      }
-      if (got == 0) {
-        at_end_ = true;
-        return false;
-      }
-      if (errno != EINTR) {
-        error_ = errno;
-        return false;
-      }
-    }
-  }
-
-  // Larger than any exact read libcups makes of a compressed stream (a header of 1796 bytes,
-  // a literal run of at most 128 pixels of 30 bytes), smaller than its read-ahead buffer.
-  static constexpr size_t read_ahead_threshold = 4096;
-
-  int fd_;
-  std::vector<unsigned char> buffer_;
-  size_t begin_ = 0, end_ = 0;
-  uint64_t delivered_ = 0;
-  unsigned char head_[12] = {};  // the sync word and, for Apple raster, the file header
-  bool at_end_ = false;
-  int error_ = 0;
-};
 
 class stream_writer {
  public:
@@ -218,7 +139,11 @@ raster_outcome filter_raster(int input_fd, int output_fd, const prepared_pass* p
   while (true) {
     if (!cupsRasterReadHeader2(in, &header)) {
       const std::string next = page_label(outcome.pages + 1);
-      if (reader.error() != 0) {
+      if (!reader.refusal().empty()) {
+        log_message(log_level::error, "the header of " + next + " is not valid: " +
+                                          reader.refusal() + job_ends_at(outcome.pages + 1));
+        outcome.ok = false;
+      } else if (reader.error() != 0) {
         log_message(log_level::error,
                     "cannot read the header of " + next + ": " + std::strerror(reader.error()));
         outcome.ok = false;
@@ -316,6 +241,7 @@ raster_outcome filter_raster(int input_fd, int output_fd, const prepared_pass* p
     }
     outcome.pages = page;
     delivered_at_page_end = reader.delivered();
+    reader.expect_header_at(delivered_at_page_end);
   }
 
   // A stream without pages still gets its sync word, as the input had one.
