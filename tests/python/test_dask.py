@@ -107,6 +107,20 @@ def test_files_match_the_colorphrase_program(tmp_path):
             assert ours.info["dpi"] == pytest.approx(program.info["dpi"], abs=0.01)
 
 
+def test_files_that_cannot_be_processed_are_reported_and_left_alone(tmp_path):
+    folder = tmp_path / "in"
+    folder.mkdir()
+    frames = [Image.fromarray(random_image(6, 6, 3, seed=i)) for i in range(3)]
+    frames[0].save(folder / "pages.gif", save_all=True, append_images=frames[1:])
+    Image.fromarray(random_image(6, 6, 3)).save(folder / "same.png")
+    before = {p.name: p.read_bytes() for p in folder.iterdir()}
+    [pages] = colorphrase.dask.apply_files([folder / "pages.gif"], tmp_path / "out", ADJUSTMENT)
+    [same] = colorphrase.dask.apply_files([folder / "same.png"], folder, ADJUSTMENT)
+    assert "3 pages or frames" in pages["error"] and "is the input file" in same["error"]
+    assert {p.name: p.read_bytes() for p in folder.iterdir()} == before
+    assert list((tmp_path / "out").iterdir()) == []
+
+
 def test_a_name_met_twice_and_an_unreadable_mode_are_reported(tmp_path):
     (tmp_path / "a").mkdir()
     (tmp_path / "b").mkdir()
