@@ -1,0 +1,509 @@
+#include "assistant/clause_reader.h"
+
+#include <string_view>
+
+#include "assistant/assistant_tables.h"
+#include "assistant/word_terms.h"
+
+namespace colorphrase::tools::assistant {
+
+namespace {
+
+// What a clause names: the colours, and what to do to them.
+struct clause {
+  std::string qualifier;
+  bool qualifier_said = false;  // by a qualifier word, not brought by a class noun
+  std::string color_class;
+  int direction = 0;
+  std::string degree;
+  bool completely = false;
+  std::string effect;
+  bool whole_image_allowed = false;  // an effect verb or noun may stand without a class
+  bool verb_first = false;           // the effect came before the class ("brighten the shadows")
+  bool said_it = false;              // the class is "it"
+  bool effect_is_noun = false;       // "contrast": which way only a direction can say
+  const token* verb = nullptr;
+  size_t begin = 0, end = 0;  // bytes of the original text, separator included
+
+  bool names_action() const {
+    return direction != 0 || !degree.empty() || completely || !effect.empty();
+  }
+  bool empty() const { return color_class.empty() && qualifier.empty() && !names_action(); }
+};
+
+struct matched_term {
+  const term* t;
+  size_t first, count;  // tokens
+};
+
+class chunk_reader {
+ public:
+  // `alone`: the chunk is the text's only sentence.
+  chunk_reader(const std::string& text, change_list& changes, bool alone)
+      : text_(text), changes_(changes), alone_(alone) {}
+
+  // The sentences for the words of one chunk, or why there are none.
+  std::variant<std::vector<sentence>, failure> read(const std::vector<token>& tokens) {
+    tokens_ = &tokens;
+    try {
+      record_case();
+      const std::vector<matched_term> terms = match_terms();
+      return combine(split_parts(terms));
+    } catch (const failure& f) {
+      return f;
+    }
+  }
+
+ private:
+  std::string span(size_t first, size_t count) const {
+    const auto& t = *tokens_;
+    return text_.substr(t[first].begin, t[first + count - 1].end - t[first].begin);
+  }
+
+  void record_case() {
+    std::string from, to;
+    for (const token& t : *tokens_) {
+      const std::string lowered = lower(t.original);
+      if (lowered == t.original || t.original == "Make") continue;
+      // A capital that only opens the sentence is no change worth listing.
+      if (&t == &tokens_->front() && lower(t.original.substr(1)) == t.original.substr(1)) continue;
+      // Words left out are listed as such.
+      if (const term* known = lookup_term(t.word);
+          known != nullptr &&
+          (known->kind == term_kind::filler || known->kind == term_kind::preposition))
+        continue;
+      from += (from.empty() ? "" : " ") + t.original;
+      to += (to.empty() ? "" : " ") + lowered;
+    }
+    if (!from.empty())
+      changes_.add(from, to, "capitals lowered: phrases are written in lower case");
+  }
+
+  // The longest term at each position; a comma is a separator of its own.
+  std::vector<matched_term> match_terms() {
+    const auto& t = *tokens_;
+    std::vector<matched_term> out;
+    static const term comma{",", term_kind::separator};
+    for (size_t i = 0; i < t.size();) {
+      if (t[i].word == ",") {
+        out.push_back({&comma, i, 1});
+        ++i;
+        continue;
+      }
+      std::vector<std::string_view> words;
+      for (size_t j = i; j < t.size() && t[j].word != ","; ++j) words.push_back(t[j].word);
+      const auto found = longest_term(words);
+      if (!found) throw failure{quoted(t[i].original) + " is not understood"};
+      out.push_back({found->t, i, found->count});
+      i += found->count;
+    }
+    return out;
+  }
+
+  std::vector<std::vector<matched_term>> split_parts(const std::vector<matched_term>& terms) {
+    std::vector<std::vector<matched_term>> parts(1);
+    for (const matched_term& m : terms) {
+      // "make" opens a clause of its own, as in a file of sentences without full stops.
+      const bool opens = m.t->kind == term_kind::separator ||
+                         (m.t->kind == term_kind::make && !parts.back().empty());
+      if (opens)
+        parts.emplace_back().push_back(m);
+      else
+        parts.back().push_back(m);
+    }
+    return parts;
+  }
+
+  static bool is_class_like(const matched_term* m) {
+    return m != nullptr && (m->t->kind == term_kind::color_class ||
+                            m->t->kind == term_kind::color_name || m->t->kind == term_kind::except);
+  }
+  static bool is_effect_like(const matched_term* m) {
+    if (m == nullptr) return false;
+    const term_kind k = m->t->kind;
+    return k == term_kind::effect || k == term_kind::shared_word || k == term_kind::color_name ||
+           k == term_kind::comparative;
+  }
+
+  void set_effect(clause& c, const matched_term& m, const char* effect) {
+    if (!c.effect.empty())
+      throw failure{"two effects in one clause (" + quoted(c.effect) + " and " +
+                    quoted(span(m.first, m.count)) + "): which one is meant is unclear"};
+    c.effect = effect;
+  }
+
+  void set_direction(clause& c, int direction, const matched_term& m) {
+    if (c.direction != 0 && c.direction != direction)
+      throw failure{quoted(span(m.first, m.count)) + " asks for both more and less"};
+    c.direction = direction;
+  }
+
+  void set_class(clause& c, const matched_term& m, const char* color_class, const char* brings) {
+    c.verb_first = c.names_action();
+    if (!c.color_class.empty())
+      throw failure{"two colour classes in one clause (" + quoted(c.color_class) + " and " +
+                    quoted(span(m.first, m.count)) + ")"};
+    if (brings != nullptr) {
+      if (!c.qualifier.empty())
+        throw failure{quoted(c.qualifier) + " and " + quoted(span(m.first, m.count)) +
+                      " both say which part of the colours is meant"};
+      c.qualifier = brings;
+    }
+    c.color_class = color_class;
+  }
+
+  // A term's written form, where it differs from what was said, is a change.
+  void note(const matched_term& m, const std::string& to, const char* reason) {
+    const std::string from = span(m.first, m.count);
+    if (lower(from) == to || reason == nullptr) return;
+    changes_.add(from, to, reason);
+  }
+
+  clause read_part(const std::vector<matched_term>& part) {
+    clause c;
+    std::vector<const matched_term*> items;
+    for (const matched_term& m : part) {
+      if (m.t->kind == term_kind::separator) continue;
+      const term_kind k = m.t->kind;
+      if (k == term_kind::filler || k == term_kind::preposition) {
+        changes_.add(span(m.first, m.count), "", m.t->reason);
+        continue;
+      }
+      items.push_back(&m);
+    }
+    if (!part.empty()) {
+      c.begin = (*tokens_)[part.front().first].begin;
+      c.end = (*tokens_)[part.back().first + part.back().count - 1].end;
+    }
+    bool pending_except = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const matched_term& m = *items[i];
+      const term& t = *m.t;
+      const matched_term* previous = i > 0 ? items[i - 1] : nullptr;
+      const matched_term* next = i + 1 < items.size() ? items[i + 1] : nullptr;
+      const std::string said = span(m.first, m.count);
+      switch (t.kind) {
+        case term_kind::make:
+          if (i != 0) throw failure{quoted(said) + " stands in the middle of a clause"};
+          c.verb = &(*tokens_)[m.first];
+          note(m, "make", t.reason);
+          break;
+        case term_kind::qualifier:
+          if (!c.color_class.empty())
+            throw failure{"the qualifier " + quoted(said) + " stands after its colour class"};
+          if (!c.qualifier.empty())
+            throw failure{"two qualifiers (" + quoted(c.qualifier) + " and " + quoted(said) + ")"};
+          c.qualifier = t.write;
+          c.qualifier_said = true;
+          note(m, t.write, t.reason);
+          break;
+        case term_kind::shared_word:
+          // The grammar's reading: a qualifier just before a class, an effect anywhere else.
+          if (c.color_class.empty() && is_class_like(next) && c.qualifier.empty()) {
+            c.qualifier = t.alt;
+            c.qualifier_said = true;
+          } else {
+            set_effect(c, m, t.write);
+          }
+          break;
+        case term_kind::color_name: {
+          const bool after_amount =
+              previous != nullptr &&
+              (previous->t->kind == term_kind::direction ||
+               previous->t->kind == term_kind::degree || previous->t->kind == term_kind::too ||
+               previous->t->kind == term_kind::completely);
+          if ((c.color_class.empty() || pending_except) && !after_amount && next != nullptr) {
+            note(m, t.alt, "a colour class is written in the plural");
+            take_class(c, m, t.alt, nullptr, pending_except);
+          } else {
+            set_effect(c, m, t.write);
+          }
+          break;
+        }
+        case term_kind::color_class:
+          // "it" is the whole image only where nothing else could be meant.
+          if (std::string_view(t.said) == "it") {
+            if (!alone_)
+              throw failure{
+                  "\"it\" could mean the whole image or colours named before: say "
+                  "\"colors\" or the class"};
+            c.said_it = true;
+          }
+          note(m, brought(t), t.reason);
+          take_class(c, m, t.write, t.alt, pending_except);
+          break;
+        case term_kind::except:
+          if (previous == nullptr || !((c.color_class == "colors" && c.qualifier.empty()) ||
+                                       (c.qualifier == "all" && c.color_class.empty())))
+            throw failure{quoted(said) + " follows \"everything\" or \"all colors\" here"};
+          c.color_class.clear();
+          c.qualifier.clear();
+          changes_.add(span(previous->first, m.first + m.count - previous->first),
+                       "all colors except", "every colour but the class");
+          pending_except = true;
+          break;
+        case term_kind::all_except:
+          if (!c.color_class.empty() || !c.qualifier.empty())
+            throw failure{quoted(said) + " stands after the colours it excludes from"};
+          note(m, t.write, t.reason);
+          pending_except = true;
+          break;
+        case term_kind::direction:
+          if (!c.effect.empty())
+            throw failure{quoted(said) +
+                          " stands after its effect; write \"more X\" or \"less X\""};
+          note(m, t.write, t.reason);
+          set_direction(c, t.direction, m);
+          if (i == 0) c.whole_image_allowed = said != "more" && said != "less";
+          break;
+        case term_kind::degree:
+          if (!c.degree.empty())
+            throw failure{"two amounts (" + quoted(c.degree) + " and " + quoted(said) + ")"};
+          note(m, t.write, t.reason);
+          c.degree = t.write;
+          break;
+        case term_kind::completely:
+          note(m, t.write, t.reason);
+          c.completely = true;
+          break;
+        case term_kind::effect:
+          if (c.color_class.empty() && is_class_like(next)) {
+            // "warm the reds": a verb. Any other effect before its class is no qualifier.
+            if (t.direction == 0 || i != 0)
+              throw failure{quoted(said) +
+                            " before a colour class is not a qualifier; the qualifiers are "
+                            "light, dark, pale, vivid, brilliant, strong, medium and the like"};
+            set_direction(c, t.direction, m);
+            changes_.add(said, (t.direction > 0 ? "more " : "less ") + std::string(t.write),
+                         "an effect is written \"make ... more X\"");
+            c.whole_image_allowed = true;
+          } else if (i == 0 && t.direction != 0 && next != nullptr &&
+                     next->t->kind == term_kind::particle) {
+            set_direction(c, t.direction, m);
+            changes_.add(said, (t.direction > 0 ? "more " : "less ") + std::string(t.write),
+                         "an effect is written \"make ... more X\"");
+            c.whole_image_allowed = true;
+          }
+          note(m, t.write, t.reason);
+          set_effect(c, m, t.write);
+          break;
+        case term_kind::comparative:
+          set_effect(c, m, t.write);
+          set_direction(c, t.direction, m);
+          if (previous == nullptr || previous->t->kind != term_kind::direction)
+            changes_.add(said, std::string("more ") + t.write, t.reason);
+          else
+            changes_.add(said, t.write, "after \"more\" the effect is written in its plain form");
+          break;
+        case term_kind::effect_verb:
+          set_effect(c, m, t.write);
+          set_direction(c, t.direction, m);
+          changes_.add(said, (t.direction > 0 ? "more " : "less ") + std::string(t.write),
+                       t.reason);
+          c.whole_image_allowed = true;
+          break;
+        case term_kind::effect_noun:
+          note(m, t.write, t.reason);
+          set_effect(c, m, t.write);
+          c.effect_is_noun = true;
+          c.whole_image_allowed = true;
+          break;
+        case term_kind::too:
+          if (is_effect_like(next)) {
+            set_direction(c, -1, m);
+            changes_.add(said, "less", t.reason);
+          } else if (next == nullptr) {
+            changes_.add(said, "", "not needed: the sentence says it all");
+          } else {
+            throw failure{quoted(said) + " is not understood here"};
+          }
+          break;
+        case term_kind::linking:
+          if (next == nullptr || next->t->kind != term_kind::too)
+            throw failure{quoted(said) +
+                          " says how the colours are, not how to change them; say "
+                          "\"make ... more X\" or \"... too X\""};
+          changes_.add(said, "", "\"are too X\" is written \"make ... less X\"");
+          break;
+        case term_kind::particle:
+          // "warm up", "cool down": only where the verb says which way.
+          if (previous == nullptr || std::string_view(t.write) != previous->t->said)
+            throw failure{quoted(said) + " is not understood here"};
+          changes_.add(said, "", "not needed after the effect");
+          break;
+        case term_kind::unclear:
+          throw failure{quoted(said) + " " + t.reason};
+        case term_kind::filler:
+        case term_kind::preposition:
+        case term_kind::separator:
+          break;
+      }
+    }
+    if (pending_except) throw failure{"no colour class follows \"except\""};
+    return c;
+  }
+
+  static std::string brought(const term& t) {
+    return t.alt != nullptr ? std::string(t.alt) + " " + t.write : std::string(t.write);
+  }
+
+  void take_class(clause& c, const matched_term& m, const char* color_class, const char* brings,
+                  bool& pending_except) {
+    if (pending_except) {
+      if (brings != nullptr)
+        throw failure{"every colour except " + quoted(span(m.first, m.count)) +
+                      " has no single qualifier"};
+      c.qualifier = "all colors except";
+      c.qualifier_said = true;
+      c.color_class = color_class;
+      pending_except = false;
+      return;
+    }
+    set_class(c, m, color_class, brings);
+  }
+
+  // `made`: the sentence says "make", so an effect alone reads as "make ... more X".
+  std::string amount_of(const clause& c, const std::string& where, bool made) {
+    if (c.completely) {
+      if (c.direction != 0 || !c.degree.empty())
+        throw failure{"\"completely\" takes no \"more\" or \"less\" (" + quoted(where) + ")"};
+      return "completely";
+    }
+    int direction = c.direction;
+    if (direction == 0) {
+      if (c.effect_is_noun || !made)
+        throw failure{"no amount in " + quoted(where) + ": say \"more\" or \"less\""};
+      changes_.add("", "more", "an amount is needed before the effect: \"more\"");
+      direction = 1;
+    }
+    return (c.degree.empty() ? "" : c.degree + " ") + (direction > 0 ? "more" : "less");
+  }
+
+  std::string verb_for(const clause& c, const token*& first_verb) {
+    const token* verb = c.verb != nullptr ? c.verb : first_verb;
+    if (first_verb == nullptr) first_verb = verb;
+    if (verb == nullptr) {
+      changes_.add("", "Make", "a sentence starts with \"Make\"");
+      return "Make";
+    }
+    return verb->original == "Make" ? "Make" : "make";
+  }
+
+  // Writes one sentence per target with the action of `c`; returns the sentences' text.
+  std::string emit(std::vector<sentence>& out, const std::vector<clause>& targets, const clause& c,
+                   const std::string& amount, const token*& first_verb) {
+    for (size_t i = 1; i < targets.size(); ++i)
+      if (targets.front().qualifier_said && targets[i].qualifier.empty())
+        throw failure{quoted(targets.front().qualifier) + " could concern the first item or " +
+                      "every item of the list; write the qualifier before each item"};
+    std::string written;
+    for (const clause& target : targets) {
+      sentence s{verb_for(c, first_verb), target.qualifier, target.color_class, amount, c.effect};
+      written += (written.empty() ? "" : " ") + s.text();
+      out.push_back(std::move(s));
+    }
+    return written;
+  }
+
+  std::vector<sentence> combine(const std::vector<std::vector<matched_term>>& parts) {
+    std::vector<clause> clauses;
+    bool names_class = false, said_it = false;
+    size_t classes = 0;
+    for (const auto& part : parts) {
+      clauses.push_back(read_part(part));
+      names_class = names_class || !clauses.back().color_class.empty();
+      classes += clauses.back().color_class.empty() ? 0 : 1;
+      said_it = said_it || clauses.back().said_it;
+    }
+    if (said_it && classes > 1)
+      throw failure{
+          "\"it\" could mean the whole image or colours named beside it: say "
+          "\"colors\" or the class"};
+    std::vector<sentence> out;
+    std::vector<clause> pending;   // list items waiting for their amount and effect
+    std::vector<clause> previous;  // the colours of the last clause
+    const clause* last_action = nullptr;
+    std::string last_amount;
+    const token* first_verb = nullptr;
+    for (const clause& c : clauses) {
+      const std::string said = text_.substr(c.begin, c.end - c.begin);
+      if (c.empty()) {
+        if (c.verb != nullptr) throw failure{"\"make\" what? no colour class follows it"};
+        continue;
+      }
+      if (!c.names_action()) {
+        // "brighten the shadows and highlights": the items after a verb share its effect.
+        if (last_action != nullptr && last_action->verb_first && pending.empty() &&
+            c.verb == nullptr) {
+          const std::string written = emit(out, {c}, *last_action, last_amount, first_verb);
+          changes_.add(said, written, "an item of the list takes the effect before it");
+          previous.push_back(c);
+          continue;
+        }
+        if (c.verb != nullptr && first_verb == nullptr) first_verb = c.verb;
+        pending.push_back(c);
+        continue;
+      }
+      if (c.effect.empty())
+        throw failure{"no effect in " + quoted(said) + ": say what to make more or less"};
+      if (!c.qualifier.empty() && c.color_class.empty())
+        throw failure{"the qualifier " + quoted(c.qualifier) + " has no colour class"};
+      std::vector<clause> targets = pending;
+      if (!c.color_class.empty()) targets.push_back(c);
+      const size_t list_begin = pending.empty() ? c.begin : pending.front().begin;
+      pending.clear();
+      const char* reason = targets.size() > 1 ? "a list becomes one sentence per item"
+                           : out.empty()      ? nullptr
+                                              : "a second clause becomes a sentence of its own";
+      const bool own_amount = c.direction != 0 || !c.degree.empty() || c.completely;
+      std::string amount;
+      if (targets.empty()) {
+        if (!previous.empty()) {
+          targets = previous;
+          reason = "a second clause about the same colours becomes a sentence of its own";
+          // "less vivid and dark": the amount is shared too.
+          if (!own_amount) amount = last_amount;
+        } else if (c.whole_image_allowed && c.verb == nullptr && !names_class) {
+          clause whole;
+          whole.color_class = "colors";
+          targets.push_back(whole);
+          changes_.add("", "colors", "no colour class named: the whole image");
+        } else {
+          throw failure{"no colour class in " + quoted(said) +
+                        ": say which colours, such as \"reds\" or \"colors\""};
+        }
+      } else if (!own_amount && last_action != nullptr && last_amount != "more") {
+        throw failure{quoted(said) + " has no amount of its own: \"more\" or " +
+                      quoted(last_amount) + " could be meant"};
+      }
+      if (amount.empty()) amount = amount_of(c, said, c.verb != nullptr || first_verb != nullptr);
+      const std::string written = emit(out, targets, c, amount, first_verb);
+      if (reason != nullptr)
+        changes_.add(text_.substr(list_begin, c.end - list_begin), written, reason);
+      previous = std::move(targets);
+      last_action = &c;
+      last_amount = amount;
+    }
+    if (!pending.empty()) {
+      const clause& last = pending.back();
+      throw failure{quoted(text_.substr(last.begin, last.end - last.begin)) +
+                    " has no amount and effect"};
+    }
+    return out;
+  }
+
+  const std::string& text_;
+  change_list& changes_;
+  bool alone_;
+  const std::vector<token>* tokens_ = nullptr;
+};
+
+}  // namespace
+
+std::variant<std::vector<sentence>, failure> read_sentences(const std::string& text,
+                                                            const std::vector<token>& words,
+                                                            bool alone, change_list& changes) {
+  return chunk_reader(text, changes, alone).read(words);
+}
+
+}  // namespace colorphrase::tools::assistant

@@ -1,0 +1,57 @@
+// A phrase text as the assistant reads it: sentences cut at their ends, words with where they
+// stand, each lowered, spelt the American way and, where nobody knows it, the nearest known word.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "assistant/phrase_assistant.h"
+
+namespace colorphrase::tools::assistant {
+
+struct token {
+  size_t begin, end;     // bytes of the original text
+  std::string original;  // as written
+  std::string word;      // lower case, American spelling, typo corrected; "," for a comma
+};
+
+// Why there is no rewrite.
+struct failure {
+  std::string reason;
+};
+
+// The changes of one rewrite, each listed once, in the order they were made.
+class change_list {
+ public:
+  void add(std::string from, std::string to, std::string reason);
+  std::vector<rewrite_change> take() { return std::move(changes_); }
+
+ private:
+  std::vector<rewrite_change> changes_;
+};
+
+// One sentence of the text: the words up to a full stop, '!', '?', ';' or ':'.
+struct chunk {
+  size_t begin, end;  // the words, without the terminator
+  char terminator;    // '.', '!', '?', ';', ':' or 0 at the end of the text
+  size_t after;       // just past the terminator
+};
+std::vector<chunk> split_chunks(const std::string& text);
+
+// The words of a chunk, or a failure for a character no phrase holds. Quotes are left out.
+std::variant<std::vector<token>, failure> tokenize(const std::string& text, const chunk& c,
+                                                   change_list& changes);
+
+// American spelling, then the nearest known word for a word nobody knows; a failure where none
+// is near or two are equally near.
+std::optional<failure> correct_words(std::vector<token>& tokens, change_list& changes);
+
+std::string lower(std::string_view text);
+// In double quotes, printable ASCII as it is and any other byte as '?', for a reason.
+std::string quoted(std::string_view text);
+
+}  // namespace colorphrase::tools::assistant
