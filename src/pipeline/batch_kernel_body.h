@@ -108,9 +108,9 @@ bool find_batch_functions(const color_rule& rule, rule_batch_functions& function
 }
 
 // A group of colours in planes, for the chain (pixel_chain.h) to run its stages on: each stage
-// loops over the group's batches. The colours are read from their packed form by the first
-// stage, and the rule stage's fold-back is made as the results are packed, each in the same
-// loop as its neighbouring step.
+// loops over the group's batches. The packed colours become planes in a loop of their own before
+// the first stage (measured faster than doing it inside the first stage's loop), and the rule
+// stage's fold-back is made in the loop that packs the results.
 class colour_group {
  public:
   colour_group(const uint32_t* packed, int count, const rule_batch_functions* rule_functions)
@@ -156,24 +156,21 @@ class colour_group {
  private:
   template <class Step>
   void each_batch(Step step) {
-    if (in_planes_) {
-      for (int i = 0; i < count_; i += batch_colours) {
-        float_lanes R = load_lanes(r_ + i), G = load_lanes(g_ + i), B = load_lanes(b_ + i);
-        step(R, G, B);
-        store(i, R, G, B);
-      }
-      return;
-    }
+    to_planes();
     for (int i = 0; i < count_; i += batch_colours) {
-      float_lanes R, G, B;
-      packed_to_channels(packed_ + i, R, G, B);
+      float_lanes R = load_lanes(r_ + i), G = load_lanes(g_ + i), B = load_lanes(b_ + i);
       step(R, G, B);
       store(i, R, G, B);
     }
-    in_planes_ = true;
   }
   void to_planes() {
-    if (!in_planes_) each_batch([](float_lanes&, float_lanes&, float_lanes&) {});
+    if (in_planes_) return;
+    for (int i = 0; i < count_; i += batch_colours) {
+      float_lanes R, G, B;
+      packed_to_channels(packed_ + i, R, G, B);
+      store(i, R, G, B);
+    }
+    in_planes_ = true;
   }
   void store(int i, float_lanes R, float_lanes G, float_lanes B) {
     store_lanes(r_ + i, R);
