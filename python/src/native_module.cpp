@@ -58,18 +58,27 @@ image_view view_of(const py::array& array) {
 }
 
 // Copies one row between a view and a packed buffer, in whichever direction `to_buffer` says.
-void move_row(const image_view& view, size_t y, size_t width, size_t channels, uint8_t* buffer,
-              bool to_buffer) {
+// Both are constants here so that the copy of one pixel unrolls.
+template <size_t channels, bool to_buffer>
+void move_pixels(const image_view& view, size_t y, size_t width, uint8_t* buffer) {
   uint8_t* pixel = view.row(y);
-  for (size_t x = 0; x < width; ++x, pixel += view.pixel_step) {
+  for (size_t x = 0; x < width; ++x, pixel += view.pixel_step, buffer += channels) {
     uint8_t* sample = pixel;
     for (size_t c = 0; c < channels; ++c, sample += view.sample_step) {
-      if (to_buffer)
-        buffer[x * channels + c] = *sample;
+      if constexpr (to_buffer)
+        buffer[c] = *sample;
       else
-        *sample = buffer[x * channels + c];
+        *sample = buffer[c];
     }
   }
+}
+
+template <bool to_buffer>
+void move_row(const image_view& view, size_t y, size_t width, size_t channels, uint8_t* buffer) {
+  if (channels == 3)
+    move_pixels<3, to_buffer>(view, y, width, buffer);
+  else
+    move_pixels<4, to_buffer>(view, y, width, buffer);
 }
 
 // Rows [first, last) of `source` through the pass into `destination`. Packed rows go to the
@@ -101,9 +110,9 @@ void process_rows(const prepared_pass& pass, const image_view& source,
   }
   std::vector<uint8_t> buffer(row_bytes);
   for (size_t y = first; y < last; ++y) {
-    move_row(source, y, width, channels, buffer.data(), true);
+    move_row<true>(source, y, width, channels, buffer.data());
     process_interleaved(pass, buffer.data(), buffer.data(), width, channels);
-    move_row(destination, y, width, channels, buffer.data(), false);
+    move_row<false>(destination, y, width, channels, buffer.data());
   }
 }
 
