@@ -51,6 +51,10 @@ const phrase_case cases[] = {
     {"filler", "Make the image a bit warmer overall.", becomes, "Make colors a little more warm."},
     {"filler", "Make reds more vivid, please.", becomes, "Make reds more vivid."},
     {"filler", "\"Make reds more vivid.\"", becomes, "Make reds more vivid."},
+    {"filler", "The sky should be bluer.", becomes, "Make sky blues more blue."},
+    {"filler", "I'd like the skin tones a bit less red.", becomes,
+     "Make skin tones a little less red."},
+    {"filler", "A bit more contrast, please.", becomes, "Make colors a little more contrasty."},
 
     // British spellings.
     {"spelling", "Make greys slightly warmer.", becomes, "Make grays slightly more warm."},

@@ -92,6 +92,7 @@ class chunk_reader {
       }
       std::vector<std::string_view> words;
       for (size_t j = i; j < t.size() && t[j].word != ","; ++j) words.push_back(t[j].word);
+      if (!t[i].problem.empty()) throw failure{t[i].problem};
       const auto found = longest_term(words);
       if (!found) throw failure{quoted(t[i].original) + " is not understood"};
       out.push_back({found->t, i, found->count});

@@ -90,10 +90,8 @@ phrase_rewrite rewrite_phrase(std::string_view said) {
       intended.insert(intended.end(), alone.rules.begin(), alone.rules.end());
       continue;
     }
-    auto tokens = tokenize(text, c, changes);
-    if (auto* f = std::get_if<failure>(&tokens)) return none_found(f->reason);
-    auto& words_read = std::get<std::vector<token>>(tokens);
-    if (auto f = correct_words(words_read, changes)) return none_found(f->reason);
+    std::vector<token> words_read = tokenize(text, c, changes);
+    correct_words(words_read, changes);
     auto result = read_sentences(text, words_read, sentences_said == 1, changes);
     if (auto* f = std::get_if<failure>(&result)) return none_found(f->reason);
     const auto& sentences = std::get<std::vector<sentence>>(result);

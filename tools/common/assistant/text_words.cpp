@@ -56,8 +56,7 @@ std::vector<chunk> split_chunks(const std::string& text) {
   return out;
 }
 
-std::variant<std::vector<token>, failure> tokenize(const std::string& text, const chunk& c,
-                                                   change_list& changes) {
+std::vector<token> tokenize(const std::string& text, const chunk& c, change_list& changes) {
   std::vector<token> out;
   for (size_t i = c.begin; i < c.end;) {
     const unsigned char byte = static_cast<unsigned char>(text[i]);
@@ -80,7 +79,7 @@ std::variant<std::vector<token>, failure> tokenize(const std::string& text, cons
       continue;
     }
     if (byte == ',') {
-      out.push_back({i, i + 1, ",", ","});
+      out.push_back({i, i + 1, ",", ",", {}});
       ++i;
       continue;
     }
@@ -88,8 +87,12 @@ std::variant<std::vector<token>, failure> tokenize(const std::string& text, cons
       ++i;
       continue;
     }
-    if (!is_word_byte(byte))
-      return failure{"the character " + quoted(text.substr(i, 1)) + " is not understood"};
+    if (!is_word_byte(byte)) {
+      out.push_back({i, i + 1, text.substr(i, 1), text.substr(i, 1),
+                     "the character " + quoted(text.substr(i, 1)) + " is not understood"});
+      ++i;
+      continue;
+    }
     size_t end = i;
     while (end < c.end && is_word_byte(static_cast<unsigned char>(text[end])) &&
            !(static_cast<unsigned char>(text[end]) == 0xC2 && end + 1 < c.end &&
@@ -106,15 +109,15 @@ std::variant<std::vector<token>, failure> tokenize(const std::string& text, cons
       changes.add("'", "", "quotes are not part of a phrase");
       original.pop_back();
     }
-    if (!original.empty()) out.push_back({i, i + original.size(), original, lower(original)});
+    if (!original.empty()) out.push_back({i, i + original.size(), original, lower(original), {}});
     i = end;
   }
   return out;
 }
 
-std::optional<failure> correct_words(std::vector<token>& tokens, change_list& changes) {
+void correct_words(std::vector<token>& tokens, change_list& changes) {
   for (token& t : tokens) {
-    if (t.word == ",") continue;
+    if (t.word == "," || !t.problem.empty()) continue;
     for (const spelling& s : spellings())
       if (t.word == s.said) {
         changes.add(t.original, s.write, "American spelling");
@@ -122,7 +125,10 @@ std::optional<failure> correct_words(std::vector<token>& tokens, change_list& ch
       }
     if (is_known_word(t.word)) continue;
     const size_t allowed = allowed_distance(t.word.size());
-    if (allowed == 0) return failure{quoted(t.original) + " is not understood"};
+    if (allowed == 0) {
+      t.problem = quoted(t.original) + " is not understood";
+      continue;
+    }
     size_t best = allowed + 1;
     std::vector<std::string_view> nearest;
     for (std::string_view known : known_words()) {
@@ -134,14 +140,15 @@ std::optional<failure> correct_words(std::vector<token>& tokens, change_list& ch
       }
       if (distance == best && distance <= allowed) nearest.push_back(known);
     }
-    if (nearest.size() > 1)
-      return failure{quoted(t.original) + " could be " + quoted(nearest[0]) + " or " +
-                     quoted(nearest[1])};
-    if (nearest.empty()) return failure{quoted(t.original) + " is not understood"};
+    if (nearest.size() != 1) {
+      t.problem = nearest.empty() ? quoted(t.original) + " is not understood"
+                                  : quoted(t.original) + " could be " + quoted(nearest[0]) +
+                                        " or " + quoted(nearest[1]);
+      continue;
+    }
     changes.add(t.original, std::string(nearest[0]), "spelling: the nearest known word");
     t.word = nearest[0];
   }
-  return std::nullopt;
 }
 
 }  // namespace colorphrase::tools::assistant

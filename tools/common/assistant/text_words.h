@@ -3,10 +3,8 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "assistant/phrase_assistant.h"
@@ -17,6 +15,7 @@ struct token {
   size_t begin, end;     // bytes of the original text
   std::string original;  // as written
   std::string word;      // lower case, American spelling, typo corrected; "," for a comma
+  std::string problem;   // why the word cannot be read (unknown, or two known words as near)
 };
 
 // Why there is no rewrite.
@@ -42,13 +41,14 @@ struct chunk {
 };
 std::vector<chunk> split_chunks(const std::string& text);
 
-// The words of a chunk, or a failure for a character no phrase holds. Quotes are left out.
-std::variant<std::vector<token>, failure> tokenize(const std::string& text, const chunk& c,
-                                                   change_list& changes);
+// The words of a chunk; a character no phrase holds is a word with its problem. Quotes are left
+// out.
+std::vector<token> tokenize(const std::string& text, const chunk& c, change_list& changes);
 
-// American spelling, then the nearest known word for a word nobody knows; a failure where none
-// is near or two are equally near.
-std::optional<failure> correct_words(std::vector<token>& tokens, change_list& changes);
+// American spelling, then the nearest known word for a word nobody knows; where none is near or
+// two are equally near, the word keeps its problem. Problems stop a rewrite where the word is
+// reached, so the first one in the text is the one reported.
+void correct_words(std::vector<token>& tokens, change_list& changes);
 
 std::string lower(std::string_view text);
 // In double quotes, printable ASCII as it is and any other byte as '?', for a reason.
