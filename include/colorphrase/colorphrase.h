@@ -71,6 +71,12 @@ extern "C" {
  * phrase_text:   address of the host's text pointer, or NULL. The text is a zero-terminated
  *                string of sentences. The pointer is written back after every sentence:
  *                NULL when the whole text was read, otherwise where reading stopped.
+ *
+ * The text is read forward, never past its zero, and only where the operating system confirms
+ * the memory readable, so that a text running into unreadable memory stops the reading there
+ * instead of faulting. Where the system cannot tell (every way of asking refused), only the
+ * memory page holding the text's first byte counts as readable: a text that goes on past that
+ * page stops there, and the pointer says where reading stopped.
  */
 COLORPHRASE_EXPORT void process_mimic_data(unsigned char** source, unsigned char** destination,
                                            int32_t pixel_step, uint32_t pixel_count,

@@ -16,7 +16,7 @@ constexpr canonical_word unreadable = static_cast<canonical_word>(0xff);
 // text (a short text just before unreadable memory).
 bool readable_or_ends(readable_extent& extent, const char* at, size_t window) noexcept {
   if (extent.covers(at, window)) return true;
-  const size_t readable = readable_prefix(at, window);
+  const size_t readable = extent.readable_prefix(at, window);
   for (size_t i = 0; i < readable; ++i)
     if (at[i] == 0) return true;
   return false;
@@ -39,7 +39,7 @@ bool next_word_readable(readable_extent& extent, const char* position,
                         word_category category) noexcept {
   if (!skip_blanks(extent, position)) return false;
   if (extent.covers(position, word_window)) return true;
-  return match_reads_within(category, position, readable_prefix(position, word_window));
+  return match_reads_within(category, position, extent.readable_prefix(position, word_window));
 }
 
 }  // namespace

@@ -49,5 +49,42 @@ TEST_F(GuardPage, ExtentCoversWholePagesUpToTheGuard) {
   EXPECT_FALSE(extent.covers(base_ + page_, 1));
 }
 
+// A text's zero ends every probe: nothing after it is read, so a probe never leaves the text.
+TEST_F(GuardPage, ProbesStopAfterTheTextsZero) {
+  char* text = base_ + page_ - 16;
+  std::memcpy(text, "ab", 3);  // 'a', 'b', 0, then 13 bytes of 'x' up to the guard
+  EXPECT_EQ(readable_prefix(text, 16), 3u);
+  const long vm = platform_detail::probe_with_process_vm_readv(text, 16);
+  if (vm >= 0) {
+    EXPECT_EQ(vm, 3);
+  }
+  EXPECT_EQ(platform_detail::probe_with_pipe_write(text, 16), 3);
+  EXPECT_EQ(platform_detail::probe_with_pipe_write(text + 2, 16), 1);  // the zero alone
+}
+
+long refuse_every_probe(const void*, size_t) noexcept { return -1; }
+
+// Where the system cannot tell, only the page of the text's first byte counts as readable: an
+// unterminated text stops at that page's end instead of faulting on the next.
+TEST_F(GuardPage, WithoutProbesOnlyTheFirstPageIsRead) {
+  readable_extent extent(refuse_every_probe);
+  const char* text = before_guard(40);
+  EXPECT_TRUE(extent.covers(text, 16));
+  EXPECT_TRUE(extent.covers(before_guard(21), 21));
+  EXPECT_FALSE(extent.covers(before_guard(20), 21));
+  EXPECT_FALSE(extent.covers(base_ + page_, 1));
+  EXPECT_EQ(extent.readable_prefix(before_guard(5), 16), 5u);
+  EXPECT_EQ(extent.readable_prefix(base_ + page_, 16), 0u);
+  char* with_zero = base_ + page_ - 10;
+  with_zero[3] = 0;
+  EXPECT_EQ(extent.readable_prefix(with_zero, 16), 4u);
+}
+
+TEST_F(GuardPage, WithoutProbesATextStartingLaterOwnsItsPage) {
+  readable_extent extent(refuse_every_probe);
+  EXPECT_FALSE(extent.covers(base_ + page_ - 8, 16));  // its page ends 8 bytes on
+  EXPECT_EQ(extent.readable_prefix(base_ + page_ - 8, 16), 8u);
+}
+
 }  // namespace
 }  // namespace colorphrase
