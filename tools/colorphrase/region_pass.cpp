@@ -1,5 +1,6 @@
 #include "region_pass.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "common/core_interface.h"
@@ -8,6 +9,8 @@ namespace colorphrase::tools {
 
 namespace {
 
+// One call of the pass per region (a band of rows, as libvips hands them out), so that what
+// the pass shares within a call (its memo of colours already computed) spans the band.
 int generate_region(VipsRegion* out_region, void* sequence, void* /*input*/, void* state_pointer,
                     gboolean* /*stop*/) {
   auto* input_region = static_cast<VipsRegion*>(sequence);
@@ -19,15 +22,28 @@ int generate_region(VipsRegion* out_region, void* sequence, void* /*input*/, voi
   }
   const size_t bands = static_cast<size_t>(out_region->im->Bands);
   const size_t row_bytes = static_cast<size_t>(area->width) * bands;
-  for (int y = 0; y < area->height; ++y) {
-    const auto* source =
-        reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(input_region, area->left, area->top + y));
-    auto* destination =
-        reinterpret_cast<uint8_t*>(VIPS_REGION_ADDR(out_region, area->left, area->top + y));
-    // Extra bands (alpha) are copied; the pass writes only the colour bytes.
-    std::memcpy(destination, source, row_bytes);
-    process_interleaved(*state->pass, destination, destination, static_cast<size_t>(area->width),
-                        bands);
+  const auto* source =
+      reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(input_region, area->left, area->top));
+  auto* destination =
+      reinterpret_cast<uint8_t*>(VIPS_REGION_ADDR(out_region, area->left, area->top));
+  const size_t source_stride = VIPS_REGION_LSKIP(input_region);
+  const size_t destination_stride = VIPS_REGION_LSKIP(out_region);
+  const auto width = static_cast<uint32_t>(area->width);
+  const auto height = static_cast<uint32_t>(area->height);
+  if (bands == 3 && source_stride == row_bytes && destination_stride == row_bytes) {
+    run_rows(source, source_stride, destination, destination_stride, width, height, *state->pass);
+    return 0;
+  }
+  // Extra bands (alpha) are copied; the pass writes only the colour bytes, in place.
+  for (uint32_t y = 0; y < height; ++y)
+    std::memcpy(destination + y * destination_stride, source + y * source_stride, row_bytes);
+  if (destination_stride == row_bytes) {
+    process_interleaved(*state->pass, destination, destination, size_t{width} * height, bands);
+  } else {
+    for (uint32_t y = 0; y < height; ++y) {
+      uint8_t* row = destination + y * destination_stride;
+      process_interleaved(*state->pass, row, row, width, bands);
+    }
   }
   return 0;
 }
