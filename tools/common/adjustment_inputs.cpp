@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <sstream>
 
 #include "assistant/phrase_assistant.h"
+#include "bounded_read.h"
 #include "error_printer.h"
 #include "number_list.h"
 #include "phrase_diagnostics.h"
@@ -19,23 +18,7 @@ namespace colorphrase::tools {
 namespace fs = std::filesystem;
 
 std::optional<std::string> read_text_file(const std::string& path, std::string* error) {
-  std::ostringstream contents;
-  if (path == "-") {
-    contents << std::cin.rdbuf();
-    return contents.str();
-  }
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    *error = path + ": is a directory";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": cannot read: " + std::strerror(errno);
-    return std::nullopt;
-  }
-  contents << in.rdbuf();
-  return contents.str();
+  return read_bounded(path, option_file_limit, error);
 }
 
 std::string strip_comments(const std::string& text) {
@@ -123,6 +106,19 @@ std::optional<adjustment_inputs> load_adjustment(const adjustment_arguments& arg
     return std::nullopt;
   }
   if (!inputs->phrase) return inputs;
+  // The library reads a phrase up to its first NUL; what follows would be lost without a word.
+  if (const size_t nul = inputs->phrase->find('\0'); nul != std::string::npos) {
+    const std::string problem =
+        args.phrase_file + ": byte " + std::to_string(nul + 1) + " is a NUL; the phrase ends there";
+    if (strict) {
+      print_error(problem + " (--strict)", program);
+      return std::nullopt;
+    }
+    if (!quiet)
+      std::fprintf(stderr, "%s: warning: %s, and the %zu bytes after it are not read\n", program,
+                   problem.c_str(), inputs->phrase->size() - nul - 1);
+    inputs->phrase->resize(nul);
+  }
   const phrase_explanation explanation = explain_phrase(*inputs->phrase);
   if (explanation.ok()) return inputs;
   const phrase_rewrite rewrite = rewrite_phrase(*inputs->phrase);

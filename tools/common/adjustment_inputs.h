@@ -12,8 +12,8 @@ namespace colorphrase::tools {
 constexpr size_t mimic_count = 19;  // the curve, then the images of the six primaries
 constexpr size_t tone_count = 6;    // lightness, contrast, chroma, red, green, blue
 
-// Reads a whole file, or standard input for "-". On failure gives nullopt and sets `error` to
-// "PATH: is a directory" or "PATH: cannot read: REASON".
+// Reads a whole option file (at most option_file_limit bytes), or standard input for "-", as
+// read_bounded does. On failure gives nullopt and sets `error` to "PATH: REASON".
 std::optional<std::string> read_text_file(const std::string& path, std::string* error);
 
 // Cuts every line at its first '#': lines beginning with '#' are comments in number files.
@@ -69,7 +69,9 @@ std::optional<adjustment_inputs> read_adjustment_inputs(const adjustment_argumen
 // understood the phrase assistant's rewrite (or why there is none) is shown beside its problems.
 // With use_rewrite and a rewrite found, the rewrite takes the phrase's place (a note says so).
 // Otherwise the phrase is refused under `strict` (the error, and its problems indented below it),
-// or its problems are shown as "PROGRAM: warning: " lines unless `quiet`. nullopt when refused.
+// or its problems are shown as "PROGRAM: warning: " lines unless `quiet`.
+// A NUL byte in the phrase (where the library stops reading) is an error under `strict` and
+// otherwise a warning, the phrase then ending there. nullopt when refused.
 std::optional<adjustment_inputs> load_adjustment(const adjustment_arguments& args,
                                                  number_lookup lookup, const char* program,
                                                  bool strict, bool quiet);
