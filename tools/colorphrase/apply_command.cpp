@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -30,6 +31,10 @@ struct apply_arguments {
   bool in_place = false;
   std::string out_dir;
   std::string format;
+  uint64_t max_pixels = default_max_pixels;
+  int page = 0;
+  double dpi = default_render_dpi;
+  bool drop_profile = false;
 };
 
 namespace {
@@ -42,8 +47,22 @@ int run_apply(const apply_arguments& args) {
     print_error("apply takes INPUT OUTPUT, or INPUT... --out-dir DIR (see --help)");
     return exit_usage;
   }
-  if (!batch && !args.format.empty()) {
-    print_error("--format goes with --out-dir; a single OUTPUT names its format by its suffix");
+  const bool to_stdout = !batch && args.files[1] == "-";
+  if (!batch && !to_stdout && !args.format.empty()) {
+    print_error(
+        "--format goes with --out-dir or OUTPUT -; a single OUTPUT names its format by its suffix");
+    return exit_usage;
+  }
+  if (to_stdout && args.format.empty()) {
+    print_error("OUTPUT - (standard output) needs --format (png, jpg, tif, webp, ppm)");
+    return exit_usage;
+  }
+  if (batch && std::find(args.files.begin(), args.files.end(), "-") != args.files.end()) {
+    print_error("standard input (-) cannot be one input of a batch; give it as INPUT OUTPUT");
+    return exit_usage;
+  }
+  if (!batch && args.files[0] == "-" && args.adjustment.phrase_file == "-") {
+    print_error("standard input cannot hold both the image and the phrase (--phrase-file -)");
     return exit_usage;
   }
 
@@ -52,6 +71,8 @@ int run_apply(const apply_arguments& args) {
                                       cli_program, args.strict, args.quiet);
   if (!inputs) return exit_usage;
   const auto& [phrase, mimic, tone] = *inputs;
+  if (!phrase && !mimic && !tone && !args.quiet)
+    print_note("no --phrase, --phrase-file, --mimic or --tone given: the image is only re-encoded");
 
   // Inputs and outputs, all checked before the first file is processed.
   std::vector<std::pair<std::string, std::string>> jobs;
@@ -90,6 +111,11 @@ int run_apply(const apply_arguments& args) {
   options.pass = &pass;
   options.progress = !args.quiet && ::isatty(STDERR_FILENO);
   options.in_place = args.in_place;
+  options.max_pixels = args.max_pixels;
+  options.page = args.page;
+  options.dpi = args.dpi;
+  options.drop_profile = args.drop_profile;
+  if (to_stdout) options.stream_format = args.format;
 
   int worst = exit_ok;
   size_t failures = 0;
@@ -123,7 +149,8 @@ apply_command::apply_command(CLI::App& app) : args_(std::make_shared<apply_argum
       "apply",
       "Run images through the colour pass: colorphrase apply INPUT OUTPUT [options], or\n"
       "colorphrase apply INPUT... --out-dir DIR [options]. Exit codes: 0 success, 1 usage or\n"
-      "phrase error, 2 input unreadable or unsupported, 3 output not written.");
+      "phrase error, 2 input unreadable or unsupported, 3 output not written (out of memory\n"
+      "included).");
   apply->add_option("files", args->files, "INPUT OUTPUT, or the inputs of a batch")
       ->required()
       ->type_name("FILE");
@@ -140,7 +167,28 @@ apply_command::apply_command(CLI::App& app) : args_(std::make_shared<apply_argum
   apply->add_option("--out-dir", args->out_dir,
                     "Batch: write each output under DIR with its input's name");
   apply->add_option("--format", args->format,
-                    "Batch: write this format (png, jpg, tif, webp, ppm) instead of the input's");
+                    "With --out-dir or OUTPUT -: write this format (png, jpg, tif, webp, ppm; "
+                    "save options may follow, as in jpg[Q=80])");
+  apply
+      ->add_option("--max-pixels", args->max_pixels,
+                   "Refuse images larger than this, all pages together, before decoding them "
+                   "(default 2500000000: a 1200-dpi A0 poster fits)")
+      ->check(CLI::Range(uint64_t{1}, uint64_t{1} << 40));
+  apply
+      ->add_option("--page", args->page,
+                   "Take only page N (from 1) of a multi-page input; without it every page is "
+                   "processed and OUTPUT must hold pages (.tif, .gif, .webp)")
+      ->check(CLI::Range(1, 1 << 24))
+      ->type_name("N");
+  apply
+      ->add_option("--dpi", args->dpi, "Render PDF and SVG inputs at this resolution (default 300)")
+      ->check(CLI::Range(1.0, 10000.0));
+  apply->add_flag("--drop-profile", args->drop_profile,
+                  "Write without the input's embedded ICC profile (otherwise a format that "
+                  "cannot keep it is refused)");
+  apply->footer(
+      "INPUT or OUTPUT may be - for standard input or output (with --format). Input from a "
+      "pipe or FIFO is read whole, up to 1 GiB; option files up to 1 MiB.");
 }
 
 int apply_command::run() const {

@@ -15,6 +15,7 @@
 #include "demo_command.h"
 #include "explain_command.h"
 #include "lut/lut_command.h"
+#include "memory_limit.h"
 #include "number_arguments.h"
 #include "vips_support.h"
 #include "vocabulary_command.h"
@@ -75,6 +76,7 @@ int run_program(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fit_allocator_to_memory_limit();
   if (VIPS_INIT(argv[0]) != 0) {
     print_error(std::string("libvips failed to start: ") + vips_error_buffer());
     return exit_usage;

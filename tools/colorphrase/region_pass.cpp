@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "common/core_interface.h"
 
@@ -11,10 +12,7 @@ namespace {
 
 // One call of the pass per region (a band of rows, as libvips hands them out), so that what
 // the pass shares within a call (its memo of colours already computed) spans the band.
-int generate_region(VipsRegion* out_region, void* sequence, void* /*input*/, void* state_pointer,
-                    gboolean* /*stop*/) {
-  auto* input_region = static_cast<VipsRegion*>(sequence);
-  auto* state = static_cast<pass_state*>(state_pointer);
+int generate_bands(VipsRegion* out_region, VipsRegion* input_region, pass_state* state) {
   const VipsRect* area = &out_region->valid;
   if (vips_region_prepare(input_region, area) != 0) {
     g_atomic_int_set(&state->input_failed, 1);
@@ -48,6 +46,21 @@ int generate_region(VipsRegion* out_region, void* sequence, void* /*input*/, voi
   return 0;
 }
 
+// Called by libvips from C: nothing may be thrown through it.
+int generate_region(VipsRegion* out_region, void* sequence, void* /*input*/, void* state_pointer,
+                    gboolean* /*stop*/) noexcept {
+  auto* state = static_cast<pass_state*>(state_pointer);
+  try {
+    return generate_bands(out_region, static_cast<VipsRegion*>(sequence), state);
+  } catch (const std::bad_alloc&) {
+    g_atomic_int_set(&state->out_of_memory, 1);
+    vips_error("colorphrase", "%s", "out of memory");
+  } catch (...) {
+    vips_error("colorphrase", "%s", "the colour pass failed");
+  }
+  return -1;
+}
+
 }  // namespace
 
 image_ref attach_pass(VipsImage* input, pass_state* state) {
@@ -57,6 +70,9 @@ image_ref attach_pass(VipsImage* input, pass_state* state) {
       vips_image_generate(output.get(), vips_start_one, generate_region, vips_stop_one, input,
                           state) != 0)
     return image_ref();
+  // The output keeps its input alive: the caller may drop its own reference.
+  g_object_ref(input);
+  vips_object_local(output.get(), input);
   return output;
 }
 

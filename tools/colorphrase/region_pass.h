@@ -11,9 +11,11 @@ namespace colorphrase::tools {
 struct pass_state {
   const prepared_pass* pass = nullptr;
   volatile gint input_failed = 0;
+  volatile gint out_of_memory = 0;
 };
 
-// A lazy image that runs every pixel of `input` (prepared by prepare_input) through the chain.
+// A lazy image that runs every pixel of `input` (prepared by prepare_input) through the chain;
+// it holds a reference to `input`.
 image_ref attach_pass(VipsImage* input, pass_state* state);
 
 }  // namespace colorphrase::tools

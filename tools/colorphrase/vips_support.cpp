@@ -1,6 +1,8 @@
 #include "vips_support.h"
 
+#include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace colorphrase::tools {
 
@@ -26,41 +28,58 @@ std::string take_vips_error() {
 
 namespace {
 
-std::mutex warnings_mutex;
-std::vector<std::string> warnings;
+struct logged {
+  bool warning;
+  std::string text;
+};
 
-void keep_warning(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
-  // Worker threads report too.
-  std::lock_guard<std::mutex> lock(warnings_mutex);
-  if (warnings.size() < 20) warnings.emplace_back(message != nullptr ? message : "");
+std::mutex log_mutex;
+std::vector<logged> log_entries;
+
+void keep_message(const gchar*, GLogLevelFlags level, const gchar* message, gpointer) noexcept {
+  // Worker threads report too; and memory may be short just then.
+  try {
+    std::lock_guard<std::mutex> lock(log_mutex);
+    if (log_entries.size() < 64)
+      log_entries.push_back(
+          {(level & G_LOG_LEVEL_WARNING) != 0, message != nullptr ? message : ""});
+  } catch (...) {
+  }
 }
+
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
 void capture_vips_warnings() {
   g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
-                    keep_warning, nullptr);
+                    keep_message, nullptr);
 }
 
-std::vector<std::string> take_vips_warnings() {
-  std::lock_guard<std::mutex> lock(warnings_mutex);
-  std::vector<std::string> taken;
-  taken.swap(warnings);
-  return taken;
-}
-
-std::string unreadable_tile_warning() {
-  std::lock_guard<std::mutex> lock(warnings_mutex);
-  bool tile_failed = false;
-  std::string cause;
-  for (const auto& warning : warnings) {
-    if (warning.rfind("error in tile", 0) == 0)
-      tile_failed = true;
-    else if (cause.empty())
-      cause = warning;
+vips_log take_vips_log() {
+  std::vector<logged> entries;
+  {
+    std::lock_guard<std::mutex> lock(log_mutex);
+    entries.swap(log_entries);
   }
-  if (!tile_failed) return "";
-  return cause.empty() ? "a tile could not be read" : cause;
+  vips_log log;
+  for (auto& entry : entries) {
+    // A message may carry the loader's complaint on a second line.
+    std::string text = std::move(entry.text);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    if (starts_with(text, "error in tile")) {
+      log.tile_failed = true;
+      const size_t newline = text.find('\n');
+      if (newline == std::string::npos) continue;
+      text = text.substr(newline + 1);
+    }
+    if (text.empty() ||
+        (starts_with(text, "read gave ") && text.find(" warning") != std::string::npos))
+      continue;
+    auto& list = entry.warning ? log.warnings : log.notes;
+    if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
+  }
+  return log;
 }
 
 }  // namespace colorphrase::tools

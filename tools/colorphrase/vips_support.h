@@ -49,14 +49,19 @@ class image_ref {
 // libvips' pending error messages as one line, and the buffer cleared.
 std::string take_vips_error();
 
-// Routes libvips' warnings (a truncated JPEG, say) into a list instead of onto stderr, so they
-// can be shown beside the file they concern.
+// Routes libvips' log messages into lists instead of onto stderr, so they can be shown beside
+// the file they concern: warnings (a truncated JPEG, say: libvips warns about data it could not
+// read, even where it goes on) and notes. The handler never throws into libvips.
 void capture_vips_warnings();
-std::vector<std::string> take_vips_warnings();
 
-// libvips reports a tile of the input it could not read as a warning ("error in tile ..."), and
-// a write can still succeed with that tile left blank. Returns the loader's own complaint (or
-// the tile message) when that happened, else an empty string. The list is left as it is.
-std::string unreadable_tile_warning();
+// What libvips logged since the last call, each message once, in order; the list is cleared.
+// Its summaries of what else it logged ("read gave 2 warnings", "error in tile 0 x 16") are
+// left out: the messages they count say more.
+struct vips_log {
+  std::vector<std::string> warnings;
+  std::vector<std::string> notes;
+  bool tile_failed = false;  // a tile of the input could not be read
+};
+vips_log take_vips_log();
 
 }  // namespace colorphrase::tools

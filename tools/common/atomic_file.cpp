@@ -117,7 +117,7 @@ void atomic_file::remove_stale_temporaries(const std::string& prefix, const std:
     if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
       continue;
-    const std::string shown = (directory / name).string();
+    const std::string shown = (target_.parent_path() / name).string();
     if (now - info.st_mtime < stale_after_seconds) {
       notes_.push_back(shown +
                        " looks left by an earlier run that was stopped; it is removed once " +

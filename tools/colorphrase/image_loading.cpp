@@ -1,0 +1,74 @@
+#include "image_loading.h"
+
+namespace colorphrase::tools {
+
+std::string find_loader(const image_source& source) {
+  const char* loader = source.bytes != nullptr ? vips_foreign_find_load_buffer(source.bytes->data(),
+                                                                               source.bytes->size())
+                                               : vips_foreign_find_load(source.path.c_str());
+  if (loader == nullptr) {
+    vips_error_clear();
+    return "";
+  }
+  return loader;
+}
+
+bool loader_has(const std::string& loader, const char* name) {
+  VipsOperation* operation = vips_operation_new(loader.c_str());
+  if (operation == nullptr) {
+    vips_error_clear();
+    return false;
+  }
+  GParamSpec* spec = nullptr;
+  VipsArgumentClass* argument_class = nullptr;
+  VipsArgumentInstance* argument_instance = nullptr;
+  const bool has = vips_object_get_argument(VIPS_OBJECT(operation), name, &spec, &argument_class,
+                                            &argument_instance) == 0;
+  if (!has) vips_error_clear();
+  g_object_unref(operation);
+  return has;
+}
+
+image_ref open_image(const image_source& source, const std::string& loader,
+                     const std::vector<std::pair<std::string, std::string>>& settings,
+                     std::string* error) {
+  VipsOperation* operation = vips_operation_new(loader.c_str());
+  if (operation == nullptr) {
+    *error = take_vips_error();
+    return image_ref();
+  }
+  // The file name is set as a property, so that brackets in it are not read as options.
+  if (source.bytes != nullptr) {
+    VipsBlob* blob = vips_blob_new(nullptr, source.bytes->data(), source.bytes->size());
+    g_object_set(operation, "buffer", blob, nullptr);
+    vips_area_unref(VIPS_AREA(blob));
+  } else {
+    g_object_set(operation, "filename", source.path.c_str(), nullptr);
+  }
+  std::string options;
+  for (const auto& [name, value] : settings) {
+    GParamSpec* spec = nullptr;
+    VipsArgumentClass* argument_class = nullptr;
+    VipsArgumentInstance* argument_instance = nullptr;
+    if (vips_object_get_argument(VIPS_OBJECT(operation), name.c_str(), &spec, &argument_class,
+                                 &argument_instance) != 0) {
+      vips_error_clear();
+      continue;
+    }
+    options += (options.empty() ? "" : ",") + name + "=" + value;
+  }
+  if ((!options.empty() && vips_object_set_from_string(VIPS_OBJECT(operation), options.c_str())) ||
+      vips_cache_operation_buildp(&operation) != 0) {
+    *error = take_vips_error();
+    vips_object_unref_outputs(VIPS_OBJECT(operation));
+    g_object_unref(operation);
+    return image_ref();
+  }
+  VipsImage* out = nullptr;
+  g_object_get(operation, "out", &out, nullptr);
+  vips_object_unref_outputs(VIPS_OBJECT(operation));
+  g_object_unref(operation);
+  return image_ref(out);
+}
+
+}  // namespace colorphrase::tools

@@ -1,0 +1,33 @@
+// Opening an image with the loader libvips picks for it, from a file or from bytes read whole
+// from a stream, with the settings the command asks for where that loader has them.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vips_support.h"
+
+namespace colorphrase::tools {
+
+// Where an image comes from.
+struct image_source {
+  std::string name;                    // as messages show it: the path, or "standard input"
+  std::string path;                    // the file; empty when `bytes` holds the image
+  const std::string* bytes = nullptr;  // must outlive every image opened from it
+};
+
+// The loader that takes the source ("jpegload", "pdfload_buffer"), or "" when none does.
+std::string find_loader(const image_source& source);
+
+// Whether `loader` has a setting named `name` ("n", "page", "dpi").
+bool loader_has(const std::string& loader, const char* name);
+
+// Opens the image lazily: only the header is read here. Each setting ("n", "-1") is given to
+// the loader when it has one of that name, and skipped otherwise. On failure an empty reference,
+// with `error` set.
+image_ref open_image(const image_source& source, const std::string& loader,
+                     const std::vector<std::pair<std::string, std::string>>& settings,
+                     std::string* error);
+
+}  // namespace colorphrase::tools
