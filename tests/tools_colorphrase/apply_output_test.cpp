@@ -64,7 +64,8 @@ TEST_P(killed_run, leaves_no_temporary_file) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
   EXPECT_EQ(WTERMSIG(status), signal_number);
-  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+  for (const auto& left : temporaries())
+    ADD_FAILURE() << left << " left, " << fs::file_size(path(left)) << " bytes, child " << pid;
   EXPECT_FALSE(fs::exists(path("out.png")));
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <random>
 #include <vector>
 
 namespace colorphrase::tools {
@@ -155,19 +156,32 @@ bool atomic_file::open(std::string* error) {
   const std::string prefix = "." + stem + ".tmp-";
   remove_stale_temporaries(prefix, suffix);
 
-  std::string pattern = (directory / ("." + stem + marker + "XXXXXX")).string() + suffix;
-  std::vector<char> temporary_name(pattern.begin(), pattern.end());
-  temporary_name.push_back('\0');
-  const int fd = ::mkstemps(temporary_name.data(), static_cast<int>(suffix.size()));
-  if (fd < 0) {
-    if (error != nullptr)
-      *error = "cannot create a file in " + directory.string() + ": " + errno_text(errno);
-    return false;
+  // The name is in the cleanup table before the file exists, so that no signal can come
+  // between the two. A name already taken holds this process's number: it can only be a
+  // leftover of an earlier process of the same number, and may be removed.
+  static constexpr char alphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  int last_error = EEXIST;
+  for (int attempt = 0; attempt < 100 && last_error == EEXIST; ++attempt) {
+    std::string random_part(6, 'x');
+    for (char& c : random_part) c = alphabet[random() % (sizeof alphabet - 1)];
+    const std::string candidate =
+        (directory / ("." + stem + marker + random_part)).string() + suffix;
+    slot_ = claim_slot(candidate);
+    const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      fd_ = fd;
+      temporary_ = candidate;
+      return true;
+    }
+    last_error = errno;
+    release_slot(slot_);
+    slot_ = -1;
   }
-  fd_ = fd;
-  temporary_ = temporary_name.data();
-  slot_ = claim_slot(temporary_.string());
-  return true;
+  if (error != nullptr)
+    *error = "cannot create a file in " + directory.string() + ": " + errno_text(last_error);
+  return false;
 }
 
 std::string atomic_file::name_target_in(std::string text) const {
