@@ -5,7 +5,9 @@
 //
 // Raster comes from `file` or standard input and goes to standard output. Messages follow the
 // CUPS convention on standard error. A page the pipeline cannot take, or a job whose options
-// are wrong, passes through unchanged: colour settings must never stop a job from printing.
+// are wrong, passes through unchanged: colour settings must never stop a job from printing. A
+// page whose header is broken, or that the output's encoding cannot carry, ends the job after
+// the pages before it (raster_pass.h).
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -10,9 +10,12 @@ struct raster_outcome {
   bool ok = true;  // false after a broken input or a failed write (already logged)
 };
 
-// Reads a raster stream from input_fd and writes it to output_fd with the same page headers.
-// Pages of 8-bit chunky RGB or sRGB go line by line through `pass`; with pass == nullptr, or
-// for any other kind of page, the lines are copied unchanged. Memory is one line buffer.
+// Reads a raster stream from input_fd and writes it to output_fd with the same page headers and
+// encoding. Pages of 8-bit chunky RGB or sRGB go through `pass` a band of lines at a time; with
+// pass == nullptr, or for any other kind of page, the lines are copied unchanged. Every page
+// header is checked first (page_geometry.h, encoding_check.h); a page that fails ends the job
+// with an ERROR naming it, after the pages before it. Memory is one band: at most 4 MiB, or
+// one line where a line is longer (at most 32 MiB).
 raster_outcome filter_raster(int input_fd, int output_fd, const prepared_pass* pass);
 
 }  // namespace colorphrase::cups
