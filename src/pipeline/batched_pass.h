@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "pipeline/batch_kernels.h"
+#include "pipeline/colour_memo.h"
 #include "pipeline/pass_sizes.h"
 #include "pipeline/sample_conversion.h"
 
@@ -199,10 +200,11 @@ class interleaved_pixels {
 
 // The chunk loop shared by every layout. Layout::collect gathers up to `limit` pixels: their
 // colours, compacted to the distinct ones, and for each pixel the index of its result;
-// Layout::write writes the results in pixel order.
+// Layout::write writes the results in pixel order. With a memo, only the distinct colours it
+// does not know go through the kernel.
 template <class Layout>
 void batch_in_chunks(Layout& layout, uint32_t count, const batch_kernel_set& kernels,
-                     const batch_chain& chain) {
+                     const batch_chain& chain, colour_memo* memo) {
   constexpr int chunk = Layout::chunk;
   // Distinct colours of a chunk, packed, padded to whole batches; the lanes past them hold
   // earlier colours, computed and ignored.
@@ -212,6 +214,10 @@ void batch_in_chunks(Layout& layout, uint32_t count, const batch_kernel_set& ker
   alignas(64) uint32_t results[1 + chunk];
   uint16_t result_of[chunk];
   static_assert(chunk <= UINT16_MAX);
+  // The colours the memo does not know, padded like `colours`, and their computed results.
+  alignas(64) uint32_t unknown[chunk] = {};
+  alignas(64) uint32_t computed[chunk];
+  uint16_t unknown_at[chunk];
 
   uint32_t last_colour = UINT32_MAX;  // no packed triple has this value, so nothing is carried yet
   results[0] = 0;
@@ -219,7 +225,15 @@ void batch_in_chunks(Layout& layout, uint32_t count, const batch_kernel_set& ker
     const int limit = count - done < uint32_t{chunk} ? static_cast<int>(count - done) : chunk;
     int distinct = 0;
     const int pixels = layout.collect(limit, colours, result_of, distinct, last_colour);
-    if (distinct > 0) kernels.run(chain, colours, results + 1, distinct);
+    if (memo != nullptr && memo->in_use()) {
+      const int missing = memo->look_up(colours, distinct, results + 1, unknown, unknown_at);
+      if (missing > 0) {
+        kernels.run(chain, unknown, computed, missing);
+        memo->remember(unknown, unknown_at, computed, missing, results + 1);
+      }
+    } else if (distinct > 0) {
+      kernels.run(chain, colours, results + 1, distinct);
+    }
     layout.write(results, result_of, pixels);
     results[0] = results[distinct];
     done += static_cast<uint32_t>(pixels);
@@ -228,15 +242,16 @@ void batch_in_chunks(Layout& layout, uint32_t count, const batch_kernel_set& ker
 
 template <class Walk>
 void batch_walked_pixels(Walk walk, uint32_t count, const batch_kernel_set& kernels,
-                         const batch_chain& chain) {
+                         const batch_chain& chain, colour_memo* memo) {
   walked_pixels<Walk> pixels(walk);
-  batch_in_chunks(pixels, count, kernels, chain);
+  batch_in_chunks(pixels, count, kernels, chain, memo);
 }
 
 inline void batch_contiguous_pixels(const uint8_t* source, uint8_t* destination, uint32_t count,
-                                    const batch_kernel_set& kernels, const batch_chain& chain) {
+                                    const batch_kernel_set& kernels, const batch_chain& chain,
+                                    colour_memo* memo) {
   interleaved_pixels pixels(source, destination, count);
-  batch_in_chunks(pixels, count, kernels, chain);
+  batch_in_chunks(pixels, count, kernels, chain, memo);
 }
 
 }  // namespace colorphrase

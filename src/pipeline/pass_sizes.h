@@ -6,6 +6,7 @@
 //   repeat block the contiguous pixels compared with their predecessors at once;
 //   chunk        the pixels collected (their colours made distinct) for one kernel call;
 //   walk block   the slot walk's pixels tested at once for naming consecutive samples;
+//   memo         the colours a call remembers with their results, and the call size that uses it;
 //   call span    the pixels one walk covers, so that counts stay within 32 bits.
 #pragma once
 
@@ -33,6 +34,15 @@ constexpr int chunk_pixels_wide_targets = 64 * batch_colours;
 
 // The slot walk checks this many pixels at once for being contiguous in memory.
 constexpr uint32_t walk_block_pixels = 4096;
+
+// The memo of computed colours: 64K entries of 8 bytes stay in the second-level cache. Calls
+// below memo_call_pixels (a few rows of a page) compute every colour: they meet too few colours
+// again to pay for the lookups (measured: 10-15 % slower at 16K pixels). A call keeps the memo
+// when it has found at least a quarter of the first memo_trial_colours distinct colours it
+// looked up there (some six rows of a 600-dpi page), so that a page of noise soon stops paying.
+constexpr int memo_slot_bits = 16;
+constexpr uint32_t memo_call_pixels = 32768;
+constexpr uint32_t memo_trial_colours = 32768;
 
 // One walk covers at most this many pixels: every pixel count fits in 32 bits.
 constexpr uint32_t call_span_pixels = UINT32_MAX;

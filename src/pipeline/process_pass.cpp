@@ -134,16 +134,17 @@ bool contiguous_in_slots(const slot_walk& walk, uint32_t n, const batch_kernel_s
 
 // The slot walk in walk blocks, each within one row: a block whose slots name contiguous pixels
 // runs as such.
-void batch_pixels(slot_walk walk, uint32_t count, const prepared_pass& prepared) {
+void batch_pixels(slot_walk walk, uint32_t count, const prepared_pass& prepared,
+                  colour_memo* memo) {
   const batch_kernel_set& kernels = *prepared.kernels();
   for (uint32_t done = 0; done < count;) {
     uint32_t n = count - done < walk_block_pixels ? count - done : walk_block_pixels;
     n = n < walk.left_in_row() ? n : walk.left_in_row();
     if (walk.slots_three_apart() && contiguous_in_slots(walk, n, kernels))
       batch_contiguous_pixels(walk.source_slots()[0], walk.destination_slots()[0], n, kernels,
-                              prepared.batch());
+                              prepared.batch(), memo);
     else
-      batch_walked_pixels(walk, n, kernels, prepared.batch());
+      batch_walked_pixels(walk, n, kernels, prepared.batch(), memo);
     walk.skip(n);
     done += n;
   }
@@ -152,25 +153,38 @@ void batch_pixels(slot_walk walk, uint32_t count, const prepared_pass& prepared)
 // Independent rows of three-byte pixels run as contiguous pixels, all at once when the rows
 // follow each other without a gap.
 template <bool independent>
-void batch_pixels(row_walk<independent> walk, uint32_t count, const prepared_pass& prepared) {
+void batch_pixels(row_walk<independent> walk, uint32_t count, const prepared_pass& prepared,
+                  colour_memo* memo) {
   const row_layout& rows = walk.layout();
   const batch_kernel_set& kernels = *prepared.kernels();
   if (!independent || rows.pixel_bytes != 3) {
-    batch_walked_pixels(walk, count, kernels, prepared.batch());
+    batch_walked_pixels(walk, count, kernels, prepared.batch(), memo);
     return;
   }
   const size_t row_bytes = size_t{3} * rows.width;
   if (rows.source_stride == row_bytes && rows.destination_stride == row_bytes) {
-    batch_contiguous_pixels(rows.source, rows.destination, count, kernels, prepared.batch());
+    batch_contiguous_pixels(rows.source, rows.destination, count, kernels, prepared.batch(), memo);
     return;
   }
   for (uint32_t y = 0; y < count / rows.width; ++y)
     batch_contiguous_pixels(rows.source + y * rows.source_stride,
                             rows.destination + y * rows.destination_stride, rows.width, kernels,
-                            prepared.batch());
+                            prepared.batch(), memo);
 }
 
 enum class pass_route { copy, one_pixel, batched };
+
+// Whether a chain costs enough per colour for the memo to pay: two stages or more, each rule
+// counted as one. A single stage or rule costs about what a lookup does (measured: up to 25 %
+// slower with the memo on the photo page, no faster on the grain page).
+bool worth_remembering(const pixel_chain& chain) {
+  int stages = (chain.mimic != nullptr) + (chain.tone != nullptr);
+  if (chain.rules != nullptr)
+    for (const color_rule* rule = chain.rules->first_rule; rule != nullptr && stages < 2;
+         rule = rule->next)
+      ++stages;
+  return stages >= 2;
+}
 
 // The one choice of how a call's pixels run: copied when no stage changes them, in batches
 // when the instruction set's kernels can run the chain, otherwise one pixel at a time.
@@ -191,7 +205,10 @@ void process_walk(Walk walk, uint32_t count, const prepared_pass& prepared) {
       process_one_pixel_at_a_time(walk, count, prepared.chain());
       break;
     case pass_route::batched:
-      batch_pixels(walk, count, prepared);
+      batch_pixels(walk, count, prepared,
+                   count >= memo_call_pixels && worth_remembering(prepared.chain())
+                       ? colour_memo::for_new_call()
+                       : nullptr);
       break;
   }
 }

@@ -1,0 +1,82 @@
+// The colours one call has computed, with their results. Within one call the chain is a pure
+// function of the input colour, so a colour met again in a later chunk takes its stored result
+// instead of going through the kernel: on scanned and noisy pages most colours of a band come
+// back within a few rows, though few repeat their left neighbour.
+//
+// One table per thread, kept between calls and emptied for each one by a new generation in its
+// tags, so that a call pays nothing to start it; a call never sees another call's results.
+#pragma once
+
+#include <cstdint>
+
+#include "pipeline/pass_sizes.h"
+
+namespace colorphrase {
+
+class colour_memo {
+ public:
+  // The calling thread's table, emptied for a new call; nullptr when it cannot be allocated
+  // (the pass then computes every colour).
+  static colour_memo* for_new_call() noexcept;
+
+  // Whether the call still consults the memo: one that finds too few of its colours there
+  // (a page whose colours seldom come back) stops paying for the lookups.
+  bool in_use() const { return in_use_; }
+
+  // Splits a chunk's `distinct` colours: a known one gets its result at results[j]; the others
+  // go to `unknown` in order, with their indices in `unknown_at`. Returns how many are unknown.
+  int look_up(const uint32_t* colours, int distinct, uint32_t* results, uint32_t* unknown,
+              uint16_t* unknown_at) {
+    int missing = 0;
+    for (int j = 0; j < distinct; ++j) {
+      const uint32_t colour = colours[j];
+      const entry& e = entries_[slot_of(colour)];
+      const bool known = e.tag == (colour | generation_tag_);
+      results[j] = e.result;  // overwritten below when unknown
+      unknown[missing] = colour;
+      unknown_at[missing] = static_cast<uint16_t>(j);
+      missing += !known;
+    }
+    if (looked_up_ < memo_trial_colours) {
+      looked_up_ += static_cast<uint32_t>(distinct);
+      found_ += static_cast<uint32_t>(distinct - missing);
+      if (looked_up_ >= memo_trial_colours && found_ < looked_up_ / 4) in_use_ = false;
+    }
+    return missing;
+  }
+
+  // Stores the computed results of the unknown colours and gives them to their places.
+  void remember(const uint32_t* unknown, const uint16_t* unknown_at, const uint32_t* computed,
+                int missing, uint32_t* results) {
+    for (int k = 0; k < missing; ++k) {
+      entries_[slot_of(unknown[k])] = {unknown[k] | generation_tag_, computed[k]};
+      results[unknown_at[k]] = computed[k];
+    }
+  }
+
+ private:
+  // A tag is the packed colour (24 bits) with the generation above it; generation 0 is never
+  // used, so a zeroed entry matches nothing.
+  struct entry {
+    uint32_t tag;
+    uint32_t result;
+  };
+  static constexpr uint32_t generations = 255;
+
+  static uint32_t slot_of(uint32_t colour) {
+    // Fibonacci hashing: neighbouring colours land far apart.
+    return (colour * 0x9e3779b1u) >> (32 - memo_slot_bits);
+  }
+  void start_call() noexcept;
+
+  uint32_t generation_ = 0;
+  uint32_t generation_tag_ = 0;
+  // The colours looked up and found in the call's first memo_trial_colours.
+  uint32_t looked_up_ = 0, found_ = 0;
+  bool in_use_ = true;
+  entry entries_[uint32_t{1} << memo_slot_bits];
+
+  friend struct colour_memo_owner;
+};
+
+}  // namespace colorphrase
