@@ -60,7 +60,7 @@ std::vector<uint8_t> through_slots(const std::vector<uint8_t>& page, bool in_pla
 }
 
 TEST(ColourMemo, RemembersColoursOnBothEntries) {
-  constexpr uint32_t width = 200, height = 160;
+  constexpr uint32_t width = 256, height = 160;
   static_assert(width * height >= memo_call_pixels, "the call must be large enough for the memo");
   const std::vector<uint8_t> page = page_of_returning_colours(width * height, 700, 99);
   const std::vector<uint8_t> expected_rows = through_rows(page, width, kTexts[0], nullptr);
