@@ -53,8 +53,14 @@ format:
 format-check:
 	clang-format --dry-run --Werror $(SOURCES)
 
+# clang-tidy (.clang-tidy) over the library, the tools and the tests, JOBS processes at a time;
+# any warning fails. Only the warnings themselves are printed, not clang-tidy's counts.
+LINT_SOURCES = $(filter src/%.cpp tools/%.cpp tests/%.cpp,$(SOURCES))
 lint: configure
-	clang-tidy -p build --quiet $(filter src/%.cpp,$(SOURCES))
+	@printf '%s\n' $(LINT_SOURCES) | xargs -P $(JOBS) -n 4 sh -c \
+	  'out=$$(clang-tidy -p build --quiet --warnings-as-errors="*" "$$@" 2>&1); status=$$?; \
+	   printf "%s" "$$out" | grep -v "warnings\{0,1\} generated\.$$" || true; exit $$status' lint
+	@echo "lint: clean ($(words $(LINT_SOURCES)) files)"
 
 # Throughput of the pass on generated pages (one thread) and wall time of the command-line tool.
 # BENCH_QUICK=1 runs the 256 x 256 page only; BENCH_ARGS passes flags to the benchmark binary.

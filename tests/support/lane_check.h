@@ -91,7 +91,9 @@ class lane_sample_source {
 };
 
 // The same bits, -0 and NaN payloads included.
-inline bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool same_bits(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
 
 // "lane gave LANE (0xBITS), one pixel ONE (0xBITS)", for a failure message.
 inline std::string lane_mismatch(float lane, float one) {

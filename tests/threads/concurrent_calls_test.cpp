@@ -116,6 +116,7 @@ TEST(ConcurrentCalls, SameBytesAsOneAfterAnother) {
   {
     std::latch start(thread_count);
     std::vector<std::thread> threads;
+    threads.reserve(thread_count);
     for (int t = 0; t < thread_count; ++t)
       threads.emplace_back([&, t] {
         start.arrive_and_wait();
@@ -154,6 +155,7 @@ TEST(ConcurrentCalls, OnePreparedPassSharedByThreads) {
   {
     std::latch start(thread_count);
     std::vector<std::thread> threads;
+    threads.reserve(thread_count);
     for (int t = 0; t < thread_count; ++t)
       threads.emplace_back([&, t] {
         start.arrive_and_wait();

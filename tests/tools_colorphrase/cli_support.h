@@ -49,7 +49,7 @@ inline pixels make_pixels(int width, int height, int bands) {
   const uint8_t corners[][3] = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},    {0, 255, 0},
                                 {0, 0, 255},     {0, 255, 255},   {255, 0, 255},  {255, 255, 0},
                                 {128, 128, 128}, {225, 175, 140}, {115, 170, 230}};
-  for (size_t k = 0; k < std::size(corners) && k < static_cast<size_t>(width * height); ++k)
+  for (size_t k = 0; k < std::size(corners) && k < static_cast<size_t>(width) * height; ++k)
     for (int c = 0; c < 3 && c < bands; ++c) image.data[k * bands + c] = corners[k][c];
   return image;
 }

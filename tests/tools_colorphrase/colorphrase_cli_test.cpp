@@ -303,11 +303,11 @@ TEST_F(cli_test, phrase_problems_warn_and_strict_refuses) {
   EXPECT_EQ(result.code, 0) << result.err;
   EXPECT_TRUE(fs::exists(path("out.png")));
   EXPECT_NE(result.err.find("warning"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("^"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find('^'), std::string::npos) << result.err;
 
   result = run({"apply", path("in.png"), path("strict.png"), "--phrase", phrase, "--strict"});
   EXPECT_EQ(result.code, 1) << result.err;
-  EXPECT_NE(result.err.find("^"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find('^'), std::string::npos) << result.err;
   EXPECT_FALSE(fs::exists(path("strict.png")));
 
   // A fully understood text passes --strict.

@@ -24,7 +24,7 @@ class explain_output_test : public colorphrase::test_support::TempDirTest {
     return colorphrase::test_support::run_program(COLORPHRASE_CLI, args, dir_);
   }
   std::string write_phrase(const std::string& bytes) const {
-    const std::string file = (dir_ / "phrase.txt").string();
+    std::string file = (dir_ / "phrase.txt").string();
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
   }

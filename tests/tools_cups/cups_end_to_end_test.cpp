@@ -116,7 +116,7 @@ class CupsfilterChain : public ::testing::Test {
       EXPECT_NE(model, std::string::npos);
       if (model != std::string::npos) text.replace(model, rgb.size(), color_model);
     }
-    const std::string path = dir_ / (name + ".ppd");
+    std::string path = dir_ / (name + ".ppd");
     std::ofstream(path) << text;
     return path;
   }

@@ -228,6 +228,7 @@ TEST_F(CupsFilter, JobOptions) {
       {"phrase partly understood",
        std::string("colorphrase-text=\"") + partial + "\"",
        {nullptr, nullptr, partial},
+       // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): each line is one literal, split to fit
        {"INFO: colorphrase-cups: phrase: 1 rule, 1 sentence without a rule; stopped at offset 41: "
         "\"the sky bluer.\"",
         "WARNING: colorphrase-cups: colorphrase-text not fully understood: 1 rule, 1 sentence "
@@ -361,7 +362,7 @@ TEST_F(CupsFilter, BrokenStreamsEndWithAnError) {
       {"uncompressed, between pages", CUPS_RASTER_WRITE, 0},
       {"uncompressed, inside a header", CUPS_RASTER_WRITE, 100},
       {"uncompressed, after a header", CUPS_RASTER_WRITE, header_size},
-      {"uncompressed, inside the lines", CUPS_RASTER_WRITE, header_size + 150 * 7 + 20},
+      {"uncompressed, inside the lines", CUPS_RASTER_WRITE, header_size + 150L * 7 + 20},
       {"uncompressed, last byte missing", CUPS_RASTER_WRITE, -1},
       {"uncompressed, corrupt header", CUPS_RASTER_WRITE, -1000000, true},
       {"compressed, between pages", CUPS_RASTER_WRITE_COMPRESSED, 0},

@@ -153,6 +153,7 @@ struct run_result {
 inline run_result run(const std::vector<std::string>& argv, const std::string& in_path,
                       const std::string& out_path, const std::string& err_path) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const pid_t pid = fork();

@@ -77,6 +77,8 @@ namespace {
 
 uint8_t nearest_byte(double x) {
   x = std::clamp(x, 0.0, 1.0);
+  // Halves up, as the core rounds; x is not negative, so the cast rounds exactly.
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings)
   return static_cast<uint8_t>(x * 255.0 + 0.5);
 }
 
@@ -249,6 +251,7 @@ run_result run_program(const std::vector<std::string>& argv) {
     const int null_fd = open("/dev/null", O_RDONLY);
     if (null_fd >= 0) dup2(null_fd, 0);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());

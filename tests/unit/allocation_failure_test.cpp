@@ -9,14 +9,15 @@
 #include "colorphrase/colorphrase.h"
 #include "pipeline/sentence_loop.h"
 
-extern "C" void* __real_malloc(size_t size);
+// The linker's --wrap=malloc names: reserved, and required.
+extern "C" void* __real_malloc(size_t size);  // NOLINT(bugprone-reserved-identifier)
 
 namespace {
 // Counts down allocations made while armed; the one that reaches 0 fails.
 thread_local int allocations_until_failure = -1;
 }  // namespace
 
-extern "C" void* __wrap_malloc(size_t size) {
+extern "C" void* __wrap_malloc(size_t size) {  // NOLINT(bugprone-reserved-identifier)
   if (allocations_until_failure >= 0 && allocations_until_failure-- == 0) return nullptr;
   return __real_malloc(size);
 }
@@ -74,6 +75,7 @@ TEST(AllocationFailure, NoBatchTableGivesTheSameBytes) {
   auto run = [&](int failing_allocation) {
     std::vector<unsigned char> out = pixels;
     std::vector<unsigned char*> slots;
+    slots.reserve(out.size());
     for (unsigned char& sample : out) slots.push_back(&sample);
     const char* text = "Make dark reds a lot more vivid. Make blues less dark.";
     allocations_until_failure = failing_allocation;

@@ -262,7 +262,7 @@ TEST(ContiguousEntry, SameBytesAsThePointerSlots) {
 TEST(ContiguousEntry, LongRunsGiveTheOnePixelBytes) {
   random_source rng{2024};
   std::vector<uint8_t> image;
-  while (image.size() < 3 * 20000) {
+  while (image.size() < size_t{3} * 20000) {
     const uint8_t r = uint8_t(rng.below(256)), g = uint8_t(rng.below(256)),
                   b = uint8_t(rng.below(256));
     const uint32_t run = rng.below(4) == 0 ? 1 + rng.below(3) : 1 + rng.below(90);
@@ -289,6 +289,7 @@ TEST(ContiguousEntry, LongRunsGiveTheOnePixelBytes) {
   process_rgb8(in_place.data(), image.size(), in_place.data(), image.size(), pixels, 1, nullptr,
                tone, &t2);
   std::vector<unsigned char*> slots;
+  slots.reserve(by_slots.size());
   for (uint8_t& v : by_slots) slots.push_back(&v);
   const char* t3 = texts[0];
   process_mimic_data(slots.data(), slots.data(), 3, pixels, 0, 0, nullptr, tone, &t3);
@@ -303,17 +304,18 @@ class EndingAtAGuardPage : public test_support::GuardPageTest {};
 
 TEST_F(EndingAtAGuardPage, LastPixelsStayWithinTheirBytes) {
   constexpr uint32_t pixels = 1000;
-  ASSERT_LE(3 * pixels, page_);
-  uint8_t* const region = reinterpret_cast<uint8_t*>(base_) + page_ - 3 * pixels;
+  constexpr size_t bytes = size_t{3} * pixels;
+  ASSERT_LE(bytes, page_);
+  uint8_t* const region = reinterpret_cast<uint8_t*>(base_) + page_ - bytes;
   random_source rng{7};
-  std::vector<uint8_t> original(3 * pixels);
+  std::vector<uint8_t> original(bytes);
   for (uint8_t& v : original) v = rng.below(4) == 0 ? uint8_t(rng.below(256)) : 200;
   const float tone[6] = {0.2f, 0.1f, 0.3f, 0, 0, 0.1f};
 
   // One pixel at a time, through slots into separate memory.
   std::vector<uint8_t> expected = original, source = original;
   std::vector<unsigned char*> from, to;
-  for (uint32_t i = 0; i < 3 * pixels; ++i) {
+  for (size_t i = 0; i < bytes; ++i) {
     from.push_back(&source[i]);
     to.push_back(&expected[i]);
   }
@@ -322,21 +324,21 @@ TEST_F(EndingAtAGuardPage, LastPixelsStayWithinTheirBytes) {
   run_pass({from.data(), to.data(), 3, pixels, 0, 0}, one_at_a_time);
 
   auto reset = [&] { std::memcpy(region, original.data(), original.size()); };
-  auto region_bytes = [&] { return std::vector<uint8_t>(region, region + 3 * pixels); };
+  auto region_bytes = [&] { return std::vector<uint8_t>(region, region + bytes); };
 
   reset();
   const char* t1 = texts[0];
-  process_rgb8(region, 3 * pixels, region, 3 * pixels, pixels, 1, nullptr, tone, &t1);
+  process_rgb8(region, bytes, region, bytes, pixels, 1, nullptr, tone, &t1);
   EXPECT_EQ(region_bytes(), expected) << "contiguous, in place";
 
   reset();
-  std::vector<uint8_t> separate(3 * pixels);
+  std::vector<uint8_t> separate(bytes);
   const char* t2 = texts[0];
-  process_rgb8(region, 3 * pixels, separate.data(), 3 * pixels, pixels, 1, nullptr, tone, &t2);
+  process_rgb8(region, bytes, separate.data(), bytes, pixels, 1, nullptr, tone, &t2);
   EXPECT_EQ(separate, expected) << "contiguous, from the end of memory";
 
   std::vector<unsigned char*> slots;
-  for (uint32_t i = 0; i < 3 * pixels; ++i) slots.push_back(region + i);
+  for (size_t i = 0; i < bytes; ++i) slots.push_back(region + i);
   const char* t3 = texts[0];
   process_mimic_data(slots.data(), slots.data(), 3, pixels, 0, 0, nullptr, tone, &t3);
   EXPECT_EQ(region_bytes(), expected) << "consecutive slots, in place";

@@ -44,6 +44,8 @@ TEST(SampleConversion, NearestByteInsideSaturatesOutside) {
 
   for (uint32_t i = 0; i <= 100000; ++i) {
     const float x = static_cast<float>(i) / 100000.0f;
+    // The core's own rounding, halves up, written out (x is not negative, so the cast is exact).
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     const int truncated = static_cast<int32_t>(static_cast<double>(x) * 255.0 + 0.5) & 0xff;
     ASSERT_EQ(channel_to_byte(x), truncated) << x;
   }

@@ -329,7 +329,7 @@ TEST(PhraseLists, SizesAndWordCounts) {
   };
   // The words of each category are those of its operation list; the phrase counts pin the
   // fixed vocabulary.
-#define COLORPHRASE_ROW(...) +1
+#define COLORPHRASE_ROW(...) +1  // NOLINT(bugprone-macro-parentheses): one term of a sum
   constexpr size_t qualifier_rows = 0 COLORPHRASE_QUALIFIERS(COLORPHRASE_ROW);
   constexpr size_t class_rows = 0 COLORPHRASE_COLOR_CLASSES(COLORPHRASE_ROW);
   constexpr size_t effect_rows = 0 COLORPHRASE_EFFECTS(COLORPHRASE_ROW);

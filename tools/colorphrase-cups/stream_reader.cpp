@@ -57,7 +57,7 @@ std::string raw_header_problem(uint32_t sync, const std::vector<unsigned char>& 
 
 }  // namespace
 
-stream_reader::stream_reader(int fd) : fd_(fd), buffer_(64 * 1024) {}
+stream_reader::stream_reader(int fd) : fd_(fd), buffer_(size_t{64} * 1024) {}
 
 ssize_t stream_reader::callback(void* self, unsigned char* data, size_t length) {
   return static_cast<stream_reader*>(self)->read(data, length);

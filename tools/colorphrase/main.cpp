@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,12 @@ int main(int argc, char** argv) {
   vips_cache_set_max(0);
   capture_vips_warnings();
   remove_temporaries_on_signal();
-  const int code = run_program(argc, argv);
+  int code = exit_output;
+  try {
+    code = run_program(argc, argv);
+  } catch (const std::exception& e) {  // out of memory, say: the command did not finish
+    print_error(e.what());
+  }
   vips_shutdown();
   return code;
 }

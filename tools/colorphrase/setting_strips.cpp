@@ -120,7 +120,8 @@ std::vector<strip> all_strips() {
             {}};
     for (int changed = -1; changed < 3; ++changed) {
       mimic_numbers mimic = identity_mimic;
-      if (changed >= 0) mimic[static_cast<size_t>(corner.first + changed)] = 0.5f;
+      if (changed >= 0)
+        mimic[static_cast<size_t>(corner.first) + static_cast<size_t>(changed)] = 0.5f;
       const float* image = &mimic[static_cast<size_t>(corner.first)];
       std::string caption = number_text(image[0]) + ", " + number_text(image[1]) + ", " +
                             number_text(image[2]) + (changed < 0 ? " (no change)" : "");

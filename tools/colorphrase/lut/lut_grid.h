@@ -44,6 +44,8 @@ void offset_for_truncating(lut_grid& grid);
 
 // Nearest 16-bit level of a saturated channel, halves up.
 inline uint16_t channel_to_u16(float x) {
+  // Not negative once saturated, so the cast rounds halves up exactly.
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings)
   return static_cast<uint16_t>(static_cast<double>(saturate_channel(x)) * 65535.0 + 0.5);
 }
 
