@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "pipeline/batched_pass.h"
 #include "pipeline/pass_sizes.h"
@@ -118,6 +119,25 @@ void copy_pixels(Walk walk, uint32_t count) {
     *p.destination[1] = g;
     *p.destination[2] = b;
   }
+}
+
+// Rows of three-byte pixels that no pixel's write can reach are copied a row at a time, and not
+// at all in place; other layouts pixel by pixel.
+void copy_pixels(row_walk<true> walk, uint32_t count) {
+  const row_layout& rows = walk.layout();
+  if (rows.pixel_bytes != 3) {
+    copy_pixels<row_walk<true>>(walk, count);
+    return;
+  }
+  if (rows.source == rows.destination) return;  // in place with equal strides
+  const size_t row_bytes = size_t{3} * rows.width;
+  if (rows.source_stride == row_bytes && rows.destination_stride == row_bytes) {
+    std::memcpy(rows.destination, rows.source, row_bytes * (count / rows.width));
+    return;
+  }
+  for (uint32_t y = 0; y < count / rows.width; ++y)
+    std::memcpy(rows.destination + y * rows.destination_stride,
+                rows.source + y * rows.source_stride, row_bytes);
 }
 
 // Whether `n` pixels (3 slots apart, within one row) name consecutive interleaved samples with
