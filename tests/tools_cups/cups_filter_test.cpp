@@ -193,6 +193,12 @@ struct options_case {
 TEST_F(CupsFilter, JobOptions) {
   const std::string phrase_option = std::string("colorphrase-text=\"") + kPhrase + "\"";
   const char* const partial = "Make skin tones a little more warm. Make the sky bluer.";
+  const char* const partial_info =
+      "INFO: colorphrase-cups: phrase: 1 rule, 1 sentence without a rule; stopped at offset 41: "
+      "\"the sky bluer.\"";
+  const char* const partial_warning =
+      "WARNING: colorphrase-cups: colorphrase-text not fully understood: 1 rule, 1 sentence "
+      "without a rule; stopped at offset 41: \"the sky bluer.\"";
   const char* const rewritable = "Make skin tones a little more warm. Make reds bluer.";
   std::string many_sentences, long_sentences;
   const std::string sentence = "Make reds slightly more vivid.";
@@ -228,12 +234,7 @@ TEST_F(CupsFilter, JobOptions) {
       {"phrase partly understood",
        std::string("colorphrase-text=\"") + partial + "\"",
        {nullptr, nullptr, partial},
-       // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): each line is one literal, split to fit
-       {"INFO: colorphrase-cups: phrase: 1 rule, 1 sentence without a rule; stopped at offset 41: "
-        "\"the sky bluer.\"",
-        "WARNING: colorphrase-cups: colorphrase-text not fully understood: 1 rule, 1 sentence "
-        "without a rule; stopped at offset 41: \"the sky bluer.\"",
-        "DEBUG: colorphrase-cups: phrase: ",
+       {partial_info, partial_warning, "DEBUG: colorphrase-cups: phrase: ",
         "DEBUG: colorphrase-cups: phrase read to byte 41 of 55",
         "STATE: +colorphrase-phrase-warning"},
        {"ERROR:", "STATE: -"}},
