@@ -87,7 +87,7 @@ TEST_F(cli_test, pages_a_format_cannot_hold_need_a_chosen_page) {
 
   result = run({"apply", path("two.tif"), path("out.png"), "--phrase", phrase, "--page", "2"});
   ASSERT_EQ(result.code, 0) << result.err;
-  pixels second{20, 10, 3, {stacked.data.begin() + 20 * 10 * 3, stacked.data.end()}};
+  pixels second{20, 10, 3, {stacked.data.begin() + ptrdiff_t{20} * 10 * 3, stacked.data.end()}};
   EXPECT_TRUE(same_pixels(reference(second, nullptr, nullptr, phrase), load(path("out.png"))));
 
   result = run({"apply", path("two.tif"), path("out.png"), "--page", "3"});
