@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <initializer_list>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -24,17 +23,6 @@ namespace colorphrase::tools {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool is_one_of(const std::string& extension, std::initializer_list<const char*> suffixes) {
-  for (const char* suffix : suffixes)
-    if (extension == suffix) return true;
-  return false;
-}
-
-// Formats whose files hold several pages, as libvips writes them.
-bool holds_pages(const std::string& extension) {
-  return is_one_of(extension, {".tif", ".tiff", ".gif", ".webp"});
-}
 
 std::string number_text(double value) {
   char text[32];
@@ -203,7 +191,7 @@ attempt_result file_job::run() {
                 "has " + std::to_string(pages) + (pages == 1 ? " page" : " pages") +
                     "; there is no page " + std::to_string(options_.page));
   if (options_.page > 1 || (options_.page == 0 && pages > 1)) {
-    if (options_.page == 0 && !holds_pages(extension))
+    if (options_.page == 0 && !save_format_of(extension).holds_pages)
       return fail(exit_usage, name,
                   "has " + std::to_string(pages) + " pages and " + extension +
                       " holds one; take one with --page N, or write .tif, .gif or .webp to keep "
@@ -259,8 +247,7 @@ attempt_result file_job::run() {
   prepared.image.reset();
   if (!processed) return fail(exit_input, name, take_vips_error());
 
-  if (vips_image_hasalpha(processed.get()) &&
-      is_one_of(extension, {".jpg", ".jpeg", ".jpe", ".ppm", ".pnm"})) {
+  if (vips_image_hasalpha(processed.get()) && !save_format_of(extension).has_alpha) {
     // Transparent parts print as paper, so they become white rather than black.
     double white[] = {255, 255, 255};
     VipsArrayDouble* background = vips_array_double_new(white, 3);
