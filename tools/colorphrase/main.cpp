@@ -18,6 +18,7 @@
 #include "lut/lut_command.h"
 #include "memory_limit.h"
 #include "number_arguments.h"
+#include "serve/serve_command.h"
 #include "vips_support.h"
 #include "vocabulary_command.h"
 
@@ -54,7 +55,8 @@ int run_program(int argc, char** argv) {
   const vocabulary_command vocabulary(app);
   const demo_command demo(app);
   const lut_command lut(app);
-  const command* const commands[] = {&apply, &explain, &vocabulary, &demo, &lut};
+  const serve_command serve(app);
+  const command* const commands[] = {&apply, &explain, &vocabulary, &demo, &lut, &serve};
 
   if (argc < 2) {
     std::fputs(app.help().c_str(), stderr);

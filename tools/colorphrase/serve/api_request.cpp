@@ -1,0 +1,105 @@
+#include "serve/api_request.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "common/adjustment_inputs.h"
+#include "common/number_list.h"
+
+namespace colorphrase::serve {
+
+namespace {
+
+using json = nlohmann::json;
+
+// A list of `count` numbers: a JSON array, or text in the form the command line takes (commas
+// or blanks, '#' comments), read by the same parser so that the numbers are the same floats.
+std::optional<std::vector<float>> read_numbers(const json& value, const char* name, size_t count,
+                                               std::string* error) {
+  const std::string what = std::string(name) + ": ";
+  if (value.is_string()) {
+    std::string reason;
+    auto numbers =
+        tools::parse_number_list(tools::strip_comments(value.get<std::string>()), count, &reason);
+    if (!numbers) *error = what + reason + " (" + std::to_string(count) + " numbers are needed)";
+    return numbers;
+  }
+  if (!value.is_array() || value.size() != count) {
+    *error = what + "expected " + std::to_string(count) + " numbers";
+    return std::nullopt;
+  }
+  std::vector<float> numbers;
+  for (const json& item : value) {
+    if (!item.is_number() || !std::isfinite(item.get<double>())) {
+      *error = what + "expected " + std::to_string(count) + " finite numbers";
+      return std::nullopt;
+    }
+    numbers.push_back(static_cast<float>(item.get<double>()));
+  }
+  return numbers;
+}
+
+}  // namespace
+
+parsed_request parse_render_request(std::string_view body) {
+  parsed_request parsed;
+  render_request& request = parsed.request;
+  std::string& error = parsed.error;
+  const json root = json::parse(body.begin(), body.end(), nullptr, false);
+  if (root.is_discarded()) {
+    error = "the body is not valid JSON";
+    return parsed;
+  }
+  if (!root.is_object()) {
+    error = "the body must be a JSON object such as {\"image\": \"chart\", \"phrase\": \"...\"}";
+    return parsed;
+  }
+  for (const auto& [key, value] : root.items()) {
+    if (value.is_null()) continue;
+    if (key == "image" || key == "phrase" || key == "view" || key == "format") {
+      if (!value.is_string()) {
+        error = key + ": expected a string";
+        return parsed;
+      }
+      const std::string text = value.get<std::string>();
+      if (key == "image") {
+        request.image = text;
+      } else if (key == "phrase") {
+        if (text.find('\0') != std::string::npos) {
+          error = "phrase: the text holds a NUL byte, where the library would stop reading";
+          return parsed;
+        }
+        request.inputs.phrase = text;
+      } else if (key == "format") {
+        request.format = text;
+      } else if (text == "after" || text == "before" || text == "change") {
+        request.view = text == "after"    ? render_view::after
+                       : text == "before" ? render_view::before
+                                          : render_view::change;
+      } else {
+        error = "view: expected \"after\", \"before\" or \"change\"";
+        return parsed;
+      }
+    } else if (key == "tone") {
+      request.inputs.tone = read_numbers(value, "tone", tools::tone_count, &error);
+      if (!request.inputs.tone) return parsed;
+    } else if (key == "mimic") {
+      request.inputs.mimic = read_numbers(value, "mimic", tools::mimic_count, &error);
+      if (!request.inputs.mimic) return parsed;
+    } else if (key == "width") {
+      if (!value.is_number_integer() || value.get<long long>() < 1 ||
+          value.get<long long>() > 1'000'000) {
+        error = "width: expected a whole number of pixels, at least 1";
+        return parsed;
+      }
+      request.width = static_cast<int>(value.get<long long>());
+    } else {
+      error = "unknown member \"" + key +
+              "\" (the members are image, phrase, tone, mimic, width, view and format)";
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+}  // namespace colorphrase::serve

@@ -1,0 +1,146 @@
+#include "serve/downloads.h"
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+
+#include "common/core_interface.h"
+#include "lut/cube_writer.h"
+#include "lut/hald_writer.h"
+#include "lut/icc_writer.h"
+#include "lut/lut_file.h"
+#include "lut/lut_grid.h"
+
+namespace colorphrase::serve {
+
+namespace {
+
+struct format_entry {
+  const char* format;
+  const char* content_type;
+  const char* suffix;
+};
+
+const format_entry formats[] = {
+    {"png", "image/png", "-adjusted.png"},
+    {"jpeg", "image/jpeg", "-adjusted.jpg"},
+    {"tiff", "image/tiff", "-adjusted.tif"},
+    {"cube", "text/plain; charset=utf-8", "colorphrase.cube"},
+    {"hald", "image/png", "colorphrase-hald.png"},
+    {"icc", "application/vnd.iccprofile", "colorphrase.icc"},
+    {"preset", "text/plain; charset=utf-8", "preset.txt"},
+    {"tone", "text/plain; charset=utf-8", "tone.txt"},
+    {"mimic", "text/plain; charset=utf-8", "mimic.txt"},
+};
+
+const format_entry* find_format(const std::string& format) {
+  for (const auto& entry : formats)
+    if (format == entry.format) return &entry;
+  return nullptr;
+}
+
+// Shortest text that reads back as the same float.
+std::string number_text(float value) {
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return error == std::errc() ? std::string(buffer, end) : "0";
+}
+
+// Numbers `per_line` to a line, as the number files of --tone and --mimic hold them.
+std::string number_lines(const float* begin, const float* end, size_t per_line) {
+  std::string text;
+  for (const float* p = begin; p != end; ++p) {
+    text += number_text(*p);
+    text += static_cast<size_t>(p - begin + 1) % per_line == 0 || p + 1 == end ? "\n" : " ";
+  }
+  return text;
+}
+
+// The image's name without its suffix, in characters that are safe in a header and in any file
+// system.
+std::string file_stem(const std::string& name) {
+  std::string stem = std::filesystem::path(name).stem().string();
+  for (char& c : stem)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') c = '_';
+  return stem.empty() || stem[0] == '.' ? "image" + stem : stem;
+}
+
+}  // namespace
+
+bool is_download_format(const std::string& format) { return find_format(format) != nullptr; }
+
+download_file make_download(const stored_image& image, const adjustment& inputs,
+                            const std::string& format, std::chrono::milliseconds time_limit) {
+  download_file file;
+  const format_entry* entry = find_format(format);
+  auto fail = [&](int status, const std::string& error) {
+    file.status = status;
+    file.error = error;
+    return file;
+  };
+  if (entry == nullptr) return fail(400, "unknown download format \"" + format + "\"");
+  file.content_type = entry->content_type;
+  file.file_name = entry->suffix;
+
+  if (format == "png" || format == "jpeg" || format == "tiff") {
+    file.file_name = file_stem(image.name) + entry->suffix;
+    render_result rendered =
+        render_image(image.image.get(), std::nullopt, inputs, render_view::after, time_limit);
+    if (!rendered.image) return fail(rendered.status, rendered.error);
+    encoded_image encoded =
+        encode_image(rendered.image.get(), format == "png"    ? image_format::png
+                                           : format == "jpeg" ? image_format::jpeg
+                                                              : image_format::tiff);
+    if (!encoded.error.empty()) return fail(500, encoded.error);
+    file.bytes = std::move(encoded.bytes);
+    return file;
+  }
+  if (format == "preset") {
+    if (!inputs.phrase) return fail(400, "there is no phrase to save");
+    file.bytes = *inputs.phrase;
+    return file;
+  }
+  if (format == "tone") {
+    if (!inputs.tone) return fail(400, "no tone settings are set");
+    const std::vector<float>& tone = *inputs.tone;
+    file.bytes = "# lightness, contrast, chroma, red, green, blue (colorphrase --tone)\n" +
+                 number_lines(tone.data(), tone.data() + tone.size(), 6);
+    return file;
+  }
+  if (format == "mimic") {
+    if (!inputs.mimic) return fail(400, "no mimic block is set");
+    const float* mimic = inputs.mimic->data();
+    file.bytes =
+        "# curve, then the images of red, green, blue, cyan, magenta, yellow (colorphrase "
+        "--mimic)\n" +
+        number_lines(mimic, mimic + 1, 1) +
+        number_lines(mimic + 1, mimic + inputs.mimic->size(), 3);
+    return file;
+  }
+
+  // The LUT files, as `colorphrase lut` writes them at its default sizes.
+  if (!inputs.phrase && !inputs.mimic && !inputs.tone)
+    return fail(400, "nothing to bake: type a phrase, or set the tone or the mimic block");
+  const char* text = inputs.phrase ? inputs.phrase->c_str() : nullptr;
+  const prepared_pass pass(inputs.mimic ? inputs.mimic->data() : nullptr,
+                           inputs.tone ? inputs.tone->data() : nullptr,
+                           inputs.phrase ? &text : nullptr);
+  const std::string description =
+      lut::describe_adjustment(inputs.phrase, inputs.mimic.has_value(), inputs.tone.has_value());
+  const int points = format == "cube"   ? lut::cube_default_size
+                     : format == "hald" ? lut::hald_grid_size(lut::hald_default_level)
+                                        : lut::icc_default_size;
+  const lut::lut_grid grid = lut::sample_grid(pass.chain(), points);
+  std::string error;
+  const bool encoded = lut::encode_lut_file(
+      format, grid, description,
+      [&](std::string_view piece, std::string*) {
+        file.bytes.append(piece);
+        return true;
+      },
+      error);
+  if (!encoded) return fail(500, error);
+  return file;
+}
+
+}  // namespace colorphrase::serve

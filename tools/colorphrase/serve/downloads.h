@@ -1,0 +1,29 @@
+// The files the page offers: the processed image at full size, the adjustment baked into the
+// files `colorphrase lut` writes, and the inputs as files the other tools read.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "serve/image_store.h"
+#include "serve/render.h"
+
+namespace colorphrase::serve {
+
+struct download_file {
+  std::string bytes;
+  std::string content_type;
+  std::string file_name;  // suggested to the browser
+  int status = 200;
+  std::string error;
+};
+
+// The formats: "png", "jpeg", "tiff" (the image at full size), "cube", "hald", "icc" (at the
+// sizes `colorphrase lut` uses by default, byte for byte its files), "preset" (the phrase, for
+// --phrase-file), "tone" and "mimic" (number files for --tone and --mimic).
+bool is_download_format(const std::string& format);
+
+download_file make_download(const stored_image& image, const adjustment& inputs,
+                            const std::string& format, std::chrono::milliseconds time_limit);
+
+}  // namespace colorphrase::serve

@@ -1,0 +1,218 @@
+#include "serve/image_store.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+#include "input_preparation.h"
+
+namespace colorphrase::serve {
+
+using tools::image_ref;
+
+namespace {
+
+std::string random_id() {
+  static std::mutex mutex;
+  static std::mt19937_64 generator{std::random_device{}()};
+  std::lock_guard<std::mutex> lock(mutex);
+  const uint64_t value = generator();
+  static const char digits[] = "0123456789abcdef";
+  std::string id = "u";
+  for (int shift = 60; shift >= 16; shift -= 4) id += digits[(value >> shift) & 15];
+  return id;
+}
+
+// `message`, with libvips' own reason in brackets when it gave one.
+std::string with_vips_reason(const std::string& message) {
+  const std::string reason = tools::take_vips_error();
+  return reason == "unknown libvips error" ? message : message + " (" + reason + ")";
+}
+
+// The decoded, prepared image in memory, or an error for the page.
+store_result decode(VipsImage* loaded, const store_limits& limits) {
+  store_result result;
+  const uint64_t pixels =
+      static_cast<uint64_t>(loaded->Xsize) * static_cast<uint64_t>(loaded->Ysize);
+  if (pixels > limits.max_pixels) {
+    result.status = 413;
+    result.error = "the image is " + std::to_string(loaded->Xsize) + " x " +
+                   std::to_string(loaded->Ysize) + " pixels; at most " +
+                   std::to_string(limits.max_pixels / 1'000'000) +
+                   " million pixels can be opened here (colorphrase apply takes any size)";
+    return result;
+  }
+  tools::prepared_input prepared = tools::prepare_input(loaded);
+  if (!prepared.error.empty()) {
+    result.status = 415;
+    result.error = prepared.error;
+    return result;
+  }
+  // A tile the loader could not read is only a warning to libvips, and the copy would succeed
+  // with that tile blank. The warnings are one list for the process, so decodes take turns.
+  static std::mutex decode_turn;
+  const std::lock_guard<std::mutex> turn(decode_turn);
+  tools::take_vips_log();
+  VipsImage* memory = vips_image_copy_memory(prepared.image.get());
+  const tools::vips_log log = tools::take_vips_log();
+  if (memory != nullptr && log.tile_failed) {
+    g_object_unref(memory);
+    result.status = 422;
+    result.error =
+        "the image data is truncated or corrupt (" +
+        (log.warnings.empty() ? std::string("a tile could not be read") : log.warnings.front()) +
+        ")";
+    return result;
+  }
+  if (memory == nullptr) {
+    result.status = 422;
+    result.error = with_vips_reason("the image data is truncated or corrupt");
+    return result;
+  }
+  auto image = std::make_shared<stored_image>();
+  image->image = image_ref(memory);
+  image->width = memory->Xsize;
+  image->height = memory->Ysize;
+  image->bytes = VIPS_IMAGE_SIZEOF_IMAGE(memory);
+  image->notes = std::move(prepared.notes);
+  result.image = std::move(image);
+  return result;
+}
+
+}  // namespace
+
+std::string display_name(std::string_view name) {
+  const size_t slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  std::string out;
+  for (char c : name) {
+    if (out.size() >= 100) break;
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out += c;
+  }
+  return out.empty() ? "upload" : out;
+}
+
+store_result image_store::add_pixels(std::string id, std::string name, int width, int height,
+                                     const std::vector<uint8_t>& rgb) {
+  image_ref wrapped(
+      vips_image_new_from_memory_copy(rgb.data(), rgb.size(), width, height, 3, VIPS_FORMAT_UCHAR));
+  store_result result;
+  if (!wrapped) {
+    result.status = 500;
+    result.error = tools::take_vips_error();
+    return result;
+  }
+  result = decode(wrapped.get(), store_limits{0, 0, 0, UINT64_MAX});
+  if (!result.image) return result;
+  auto image = std::const_pointer_cast<stored_image>(result.image);
+  image->id = std::move(id);
+  image->name = std::move(name);
+  image->pinned = true;
+  return keep(std::move(image));
+}
+
+store_result image_store::add_file(std::string id, const std::string& path) {
+  store_result result;
+  image_ref loaded(vips_image_new_from_file(path.c_str(), "fail_on", VIPS_FAIL_ON_ERROR, nullptr));
+  if (!loaded) {
+    result.status = 422;
+    result.error = path + ": cannot read: " + tools::take_vips_error();
+    return result;
+  }
+  result = decode(loaded.get(), store_limits{0, 0, 0, UINT64_MAX});
+  if (!result.image) {
+    result.error = path + ": " + result.error;
+    return result;
+  }
+  auto image = std::const_pointer_cast<stored_image>(result.image);
+  image->id = std::move(id);
+  image->name = std::filesystem::path(path).filename().string();
+  image->pinned = true;
+  return keep(std::move(image));
+}
+
+store_result image_store::add_upload(std::string_view bytes, std::string_view name) {
+  store_result result;
+  if (bytes.empty()) {
+    result.status = 400;
+    result.error = "the upload is empty; send the image file as the request body";
+    return result;
+  }
+  if (bytes.size() > limits_.max_upload_bytes) {
+    result.status = 413;
+    result.error = "the file is " + std::to_string(bytes.size() >> 20) + " MiB; images of up to " +
+                   std::to_string(limits_.max_upload_bytes >> 20) + " MiB can be opened here";
+    return result;
+  }
+  if (vips_foreign_find_load_buffer(bytes.data(), bytes.size()) == nullptr) {
+    vips_error_clear();
+    result.status = 415;
+    result.error =
+        "not an image this page can open, or the file is corrupt (PNG, JPEG, TIFF, WebP, GIF "
+        "and HEIF are read)";
+    return result;
+  }
+  // The loaded image reads from `bytes` until it is copied into memory below.
+  image_ref loaded(vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access",
+                                              VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_ERROR,
+                                              nullptr));
+  if (!loaded) {
+    result.status = 422;
+    result.error = with_vips_reason("the file is corrupt or truncated");
+    return result;
+  }
+  result = decode(loaded.get(), limits_);
+  if (!result.image) return result;
+  if (result.image->bytes > limits_.max_stored_bytes) {
+    result.image.reset();
+    result.status = 413;
+    result.error = "the decoded image needs more memory than this server keeps for uploads";
+    return result;
+  }
+  auto image = std::const_pointer_cast<stored_image>(result.image);
+  image->id = random_id();
+  image->name = display_name(name);
+  return keep(std::move(image));
+}
+
+store_result image_store::keep(std::shared_ptr<stored_image> image) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!image->pinned) {
+    // Forget the oldest uploads until the new one fits.
+    auto upload_count = [&] {
+      return std::count_if(images_.begin(), images_.end(),
+                           [](const auto& i) { return !i->pinned; });
+    };
+    auto upload_bytes = [&] {
+      size_t total = 0;
+      for (const auto& i : images_)
+        if (!i->pinned) total += i->bytes;
+      return total;
+    };
+    while (!images_.empty() && (static_cast<size_t>(upload_count()) + 1 > limits_.max_uploads ||
+                                upload_bytes() + image->bytes > limits_.max_stored_bytes)) {
+      const auto oldest =
+          std::find_if(images_.begin(), images_.end(), [](const auto& i) { return !i->pinned; });
+      if (oldest == images_.end()) break;
+      images_.erase(oldest);
+    }
+  }
+  images_.push_back(image);
+  store_result result;
+  result.image = std::move(image);
+  return result;
+}
+
+std::shared_ptr<const stored_image> image_store::find(std::string_view id) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& image : images_)
+    if (image->id == id) return image;
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<const stored_image>> image_store::list() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return images_;
+}
+
+}  // namespace colorphrase::serve

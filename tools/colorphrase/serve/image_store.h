@@ -1,0 +1,73 @@
+// The images the page can work on: the built-in chart, the files named on the command line and
+// the uploads, decoded once and kept in memory. Uploads are capped in number and bytes; the
+// oldest upload is forgotten to make room for a new one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vips_support.h"
+
+namespace colorphrase::serve {
+
+struct stored_image {
+  std::string id;    // "chart", "arg1", ... or a random id for an upload
+  std::string name;  // shown on the page; never used to open anything
+  int width = 0;
+  int height = 0;
+  tools::image_ref image;  // 8-bit RGB, alpha after it if any, in memory; only read once stored
+  size_t bytes = 0;        // decoded size
+  bool pinned = false;     // chart and command-line images are never forgotten
+  std::vector<std::string> notes;
+};
+
+struct store_limits {
+  size_t max_uploads = 16;
+  size_t max_upload_bytes = 50u << 20;   // one request's body
+  size_t max_stored_bytes = 512u << 20;  // all decoded uploads together
+  uint64_t max_pixels = 50'000'000;      // one image
+};
+
+// The outcome of adding an image: the stored image, or an HTTP status and a message.
+struct store_result {
+  std::shared_ptr<const stored_image> image;
+  int status = 200;
+  std::string error;
+};
+
+class image_store {
+ public:
+  explicit image_store(store_limits limits) : limits_(limits) {}
+
+  const store_limits& limits() const { return limits_; }
+
+  // Images the server was started with: decoded from an RGB buffer (the chart) or a file the
+  // user named on the command line.
+  store_result add_pixels(std::string id, std::string name, int width, int height,
+                          const std::vector<uint8_t>& rgb);
+  store_result add_file(std::string id, const std::string& path);
+
+  // An image file sent by the page. `name` is only kept for display.
+  store_result add_upload(std::string_view bytes, std::string_view name);
+
+  std::shared_ptr<const stored_image> find(std::string_view id) const;
+  std::vector<std::shared_ptr<const stored_image>> list() const;
+
+ private:
+  store_result keep(std::shared_ptr<stored_image> image);
+
+  store_limits limits_;
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<const stored_image>> images_;  // oldest first
+};
+
+// The last part of a client's file name, without control characters, at most 100 bytes: good
+// for a caption, never for opening.
+std::string display_name(std::string_view name);
+
+}  // namespace colorphrase::serve

@@ -1,0 +1,67 @@
+// Rendering for the page: an image scaled first, then run through the same pass as
+// `colorphrase apply`, so that the preview holds exactly the library's bytes for the scaled
+// image; and the size of each pixel's change as a heat map.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vips_support.h"
+
+namespace colorphrase::serve {
+
+// The three inputs of the pass; each is left out when absent.
+struct adjustment {
+  std::optional<std::string> phrase;
+  std::optional<std::vector<float>> mimic;  // 19 numbers
+  std::optional<std::vector<float>> tone;   // 6 numbers, the host's order
+};
+
+enum class render_view {
+  after,   // the pass applied
+  before,  // the scaled image as it is
+  change,  // how far each pixel moved, as a heat map
+};
+
+struct render_result {
+  tools::image_ref image;  // in memory; empty on failure
+  // For the change view: the largest change in the image (the distance in RGB levels between a
+  // pixel before and after), which the top of the heat map's scale stands for.
+  double change_max = 0.0;
+  int status = 200;
+  std::string error;
+};
+
+// The colours of the change map's scale, from no change to the largest change in the image,
+// evenly spaced.
+struct heat_stop {
+  uint8_t r, g, b;
+};
+const std::vector<heat_stop>& change_scale();
+
+// `width` absent, or at least the image's own width: not scaled. Renders beyond `time_limit`
+// are stopped and reported (status 503). At most one render per core runs at a time; the others
+// wait for a turn.
+render_result render_image(VipsImage* source, std::optional<int> width, const adjustment& inputs,
+                           render_view view, std::chrono::milliseconds time_limit);
+
+// The image scaled to `width` pixels across (the height follows), or the image itself when it is
+// not wider than that.
+tools::image_ref scale_to_width(VipsImage* source, std::optional<int> width);
+
+enum class image_format { png_preview, png, jpeg, tiff };
+
+struct encoded_image {
+  std::string bytes;
+  const char* content_type = "image/png";
+  std::string error;  // set when the encoder failed
+};
+
+// PNG previews are compressed lightly, for speed; JPEG has no alpha, so transparent parts
+// become white, as paper would show them.
+encoded_image encode_image(VipsImage* image, image_format format);
+
+}  // namespace colorphrase::serve

@@ -1,0 +1,242 @@
+#include "serve/routes.h"
+
+#include <httplib.h>
+
+#include <charconv>
+#include <cstdlib>
+
+#include "common/json_writer.h"
+#include "common/phrase_diagnostics.h"
+#include "common/vocabulary_listing.h"
+#include "serve/api_request.h"
+#include "serve/downloads.h"
+#include "serve/page_assets.h"
+#include "serve/render.h"
+
+namespace colorphrase::serve {
+
+namespace {
+
+using tools::json_writer;
+
+void send_json(httplib::Response& response, int status, const std::string& body) {
+  response.status = status;
+  response.set_content(body, "application/json");
+}
+
+void send_error(httplib::Response& response, int status, const std::string& message) {
+  json_writer out;
+  out.begin_object();
+  out.key("error");
+  out.string(message);
+  out.end_object();
+  send_json(response, status, out.finish());
+}
+
+void write_image(json_writer& out, const stored_image& image) {
+  out.begin_object();
+  out.key("id");
+  out.string(image.id);
+  out.key("name");
+  out.string(image.name);
+  out.key("width");
+  out.number(static_cast<size_t>(image.width));
+  out.key("height");
+  out.number(static_cast<size_t>(image.height));
+  out.key("notes");
+  out.begin_array(json_writer::layout::one_line);
+  for (const auto& note : image.notes) out.string(note);
+  out.end_array();
+  out.end_object();
+}
+
+std::string decimal(double value) {
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return error == std::errc() ? std::string(buffer, end) : "0";
+}
+
+// Body limits by route, checked on the Content-Length before the body is read.
+size_t body_limit(const httplib::Request& request, const image_store& store,
+                  const route_settings& settings) {
+  if (request.path == "/api/images") return store.limits().max_upload_bytes;
+  return settings.max_json_bytes;
+}
+
+std::string limit_text(size_t bytes) {
+  return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB"
+                             : std::to_string(bytes >> 10) + " KiB";
+}
+
+}  // namespace
+
+void add_routes(httplib::Server& server, image_store& store, const route_settings& settings) {
+  server.set_default_headers(security_headers());
+  server.set_pre_routing_handler([&store, &settings](const httplib::Request& request,
+                                                     httplib::Response& response) {
+    const std::string refusal = refusal_reason(request, settings.address);
+    if (!refusal.empty()) {
+      send_error(response, 403, refusal);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    const size_t limit = body_limit(request, store, settings);
+    if (request.has_header("Content-Length") &&
+        std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) > limit) {
+      response.set_header("Connection", "close");
+      send_error(response, 413, "the request body is larger than " + limit_text(limit));
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  // Answers the library made without a body (a 404 for an unknown path, a 413 for a body that
+  // outgrew the limit without announcing its length) are JSON like every other error.
+  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    if (!response.body.empty()) return;
+    send_error(response, response.status,
+               response.status == 404   ? "no such page"
+               : response.status == 413 ? "the request body is too large"
+                                        : "the request could not be handled (HTTP " +
+                                              std::to_string(response.status) + ")");
+  });
+  server.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
+        std::string message = "internal error";
+        try {
+          std::rethrow_exception(std::move(error));
+        } catch (const std::bad_alloc&) {
+          message = "not enough memory for this request";
+        } catch (const std::exception& e) {
+          message = std::string("internal error: ") + e.what();
+        } catch (...) {
+        }
+        send_error(response, 500, message);
+      });
+
+  server.Get(R"(/[A-Za-z0-9_-]*(\.[a-z]+)?)",
+             [](const httplib::Request& request, httplib::Response& response) {
+               const page_asset* asset = find_page_asset(request.path);
+               if (asset == nullptr) {
+                 send_error(response, 404, "no such page");
+                 return;
+               }
+               response.set_content(std::string(asset->body), asset_content_type(asset->path));
+             });
+
+  server.Get("/api/vocabulary", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(tools::format_vocabulary_json(), "application/json");
+  });
+
+  server.Get("/api/change-scale", [](const httplib::Request&, httplib::Response& response) {
+    json_writer out;
+    out.begin_object();
+    out.key("stops");
+    out.begin_array();
+    for (const heat_stop& stop : change_scale()) {
+      out.begin_array(json_writer::layout::one_line);
+      for (const uint8_t channel : {stop.r, stop.g, stop.b})
+        out.number(static_cast<size_t>(channel));
+      out.end_array();
+    }
+    out.end_array();
+    out.end_object();
+    send_json(response, 200, out.finish());
+  });
+
+  server.Post("/api/explain", [](const httplib::Request& request, httplib::Response& response) {
+    const tools::phrase_explanation explanation = tools::explain_phrase(request.body);
+    response.set_content(tools::format_explanation_json(explanation), "application/json");
+  });
+
+  server.Get("/api/images", [&store](const httplib::Request&, httplib::Response& response) {
+    const store_limits& limits = store.limits();
+    json_writer out;
+    out.begin_object();
+    out.key("images");
+    out.begin_array();
+    for (const auto& image : store.list()) write_image(out, *image);
+    out.end_array();
+    out.key("limits");
+    out.begin_object();
+    out.key("upload_bytes");
+    out.number(limits.max_upload_bytes);
+    out.key("pixels");
+    out.number(static_cast<size_t>(limits.max_pixels));
+    out.end_object();
+    out.end_object();
+    send_json(response, 200, out.finish());
+  });
+
+  server.Post(
+      "/api/images", [&store](const httplib::Request& request, httplib::Response& response) {
+        const store_result stored = store.add_upload(request.body, request.get_param_value("name"));
+        if (!stored.image) {
+          send_error(response, stored.status, stored.error);
+          return;
+        }
+        json_writer out;
+        write_image(out, *stored.image);
+        send_json(response, 201, out.finish());
+      });
+
+  // Render and download share their body and the lookup of the image.
+  auto with_request = [&store](const httplib::Request& request, httplib::Response& response,
+                               auto&& handle) {
+    const parsed_request parsed = parse_render_request(request.body);
+    if (!parsed.error.empty()) {
+      send_error(response, 400, parsed.error);
+      return;
+    }
+    const auto image = store.find(parsed.request.image);
+    if (!image) {
+      send_error(response, 404,
+                 "no image with the id \"" + parsed.request.image +
+                     "\" (uploads are kept while the server runs; the oldest are forgotten "
+                     "when too many are sent)");
+      return;
+    }
+    handle(parsed.request, *image);
+  };
+
+  server.Post("/api/render", [with_request, &settings](const httplib::Request& request,
+                                                       httplib::Response& response) {
+    with_request(request, response, [&](const render_request& parsed, const stored_image& image) {
+      const render_result rendered = render_image(image.image.get(), parsed.width, parsed.inputs,
+                                                  parsed.view, settings.render_limit);
+      if (!rendered.image) {
+        send_error(response, rendered.status, rendered.error);
+        return;
+      }
+      encoded_image encoded = encode_image(rendered.image.get(), image_format::png_preview);
+      if (!encoded.error.empty()) {
+        send_error(response, 500, encoded.error);
+        return;
+      }
+      if (parsed.view == render_view::change)
+        response.set_header("X-Change-Max", decimal(rendered.change_max));
+      response.set_header("X-Image-Width", std::to_string(rendered.image.get()->Xsize));
+      response.set_header("X-Image-Height", std::to_string(rendered.image.get()->Ysize));
+      response.set_content(encoded.bytes, encoded.content_type);
+    });
+  });
+
+  server.Post("/api/download", [with_request, &settings](const httplib::Request& request,
+                                                         httplib::Response& response) {
+    with_request(request, response, [&](const render_request& parsed, const stored_image& image) {
+      if (!is_download_format(parsed.format)) {
+        send_error(response, 400,
+                   "format: expected png, jpeg, tiff, cube, hald, icc, preset, tone or mimic");
+        return;
+      }
+      download_file file =
+          make_download(image, parsed.inputs, parsed.format, settings.render_limit);
+      if (file.status != 200) {
+        send_error(response, file.status, file.error);
+        return;
+      }
+      response.set_header("Content-Disposition", "attachment; filename=\"" + file.file_name + "\"");
+      response.set_content(file.bytes, file.content_type);
+    });
+  });
+}
+
+}  // namespace colorphrase::serve

@@ -1,0 +1,27 @@
+// The page and the JSON/PNG API of `colorphrase serve` (described in docs/serve.md), on an
+// httplib server.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+#include "serve/image_store.h"
+#include "serve/request_checks.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace colorphrase::serve {
+
+struct route_settings {
+  listen_address address;
+  std::chrono::milliseconds render_limit{30'000};
+  size_t max_json_bytes = 64u << 10;  // explain, render and download bodies
+};
+
+// Registers every route, the checks every request passes first (Host, Origin, body size) and the
+// headers every answer carries. `store` and `settings` must outlive the server.
+void add_routes(httplib::Server& server, image_store& store, const route_settings& settings);
+
+}  // namespace colorphrase::serve
