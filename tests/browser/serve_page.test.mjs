@@ -94,6 +94,11 @@ async function renderedWhere(wanted) {
   return handle.jsonValue();
 }
 
+// Waits until the editor shows the explanation of `text`.
+async function explained(text) {
+  await page.waitForFunction((t) => document.getElementById('phrase').dataset.explained === t, text);
+}
+
 // The pixels of images, read through a canvas and compared in the page (the arrays are too big to
 // send to the test quickly): each source is a selector of an image element or a data: address.
 // Gives the size of each and, for two, how many bytes differ.
@@ -182,6 +187,7 @@ test('typing a phrase changes the preview, to exactly the library bytes for the 
 
 test('a word not understood is underlined, and a suggestion fixes it in one click', async () => {
   await page.fill('#phrase', 'Make the reds more vivid.');
+  await explained('Make the reds more vivid.');
   const mark = page.locator('#phrase-backdrop mark');
   await mark.waitFor();
   assert.equal(await mark.textContent(), 'the');
@@ -193,7 +199,7 @@ test('a word not understood is underlined, and a suggestion fixes it in one clic
   await screenshot('not-understood');
 
   await suggestion.click();
-  await page.waitForFunction(() => document.getElementById('phrase').dataset.explained === 'Make reds more vivid.');
+  await explained('Make reds more vivid.');
   assert.equal(await page.inputValue('#phrase'), 'Make reds more vivid.');
   assert.equal(await page.locator('#phrase-backdrop mark').count(), 0);
   const rule = await page.textContent('#rules li');
@@ -203,6 +209,19 @@ test('a word not understood is underlined, and a suggestion fixes it in one clic
   await screenshot('fixed');
 });
 
+test('the phrase assistant rewrites the way people type, in one click', async () => {
+  await page.fill('#phrase', 'Make the reds warmer!');
+  await explained('Make the reds warmer!');
+  const rewrite = page.locator('#suggestions button.rewrite');
+  await rewrite.waitFor();
+  assert.match(await rewrite.textContent(), /Make reds more warm\./);
+  await screenshot('assistant-rewrite');
+  await rewrite.click();
+  await explained('Make reds more warm.');
+  assert.match(await page.textContent('#rules li'), /effect warm/);
+  assert.equal(await page.locator('#suggestions button.rewrite').count(), 0);
+});
+
 test('completion offers what may come next', async () => {
   await page.fill('#phrase', 'Make reds more viv');
   await page.locator('#phrase').press('End');
@@ -210,7 +229,7 @@ test('completion offers what may come next', async () => {
   await choice.waitFor();
   await screenshot('completion');
   await choice.click();
-  await page.waitForFunction(() => document.getElementById('phrase').dataset.explained === 'Make reds more vivid. ');
+  await explained('Make reds more vivid. ');
   assert.equal(await page.inputValue('#phrase'), 'Make reds more vivid. ');
 });
 

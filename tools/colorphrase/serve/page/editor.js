@@ -134,6 +134,23 @@ export class PhraseEditor {
 
   showSuggestions(text, explanation) {
     const buttons = [];
+    // The phrase assistant's rewrite of the whole text, when it found one that no suggestion
+    // below already makes.
+    const suggested = explanation.suggestions.map((s) => s.rewritten);
+    if (explanation.rewrite && explanation.rewrite !== text && !suggested.includes(explanation.rewrite)) {
+      const button = element('button', 'suggestion rewrite');
+      button.type = 'button';
+      button.append(element('b', '', 'Rewrite'), ` · ${explanation.rewrite}`);
+      button.title = (explanation.rewrite_changes || [])
+          .map((c) => `${c.from ? quote(c.from) : '(nothing)'} → ${c.to ? quote(c.to) : '(left out)'}: ${c.reason}`)
+          .join('\n');
+      button.dataset.rewritten = explanation.rewrite;
+      button.addEventListener('click', () => {
+        this.set(explanation.rewrite);
+        this.el.textarea.focus();
+      });
+      buttons.push(button);
+    }
     for (const s of explanation.suggestions) {
       if (s.rewritten === text) continue;
       const button = element('button', 'suggestion');
