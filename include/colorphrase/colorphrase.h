@@ -86,9 +86,12 @@ COLORPHRASE_EXPORT void process_mimic_data(unsigned char** source, unsigned char
 
 /*
  * The same pass for ordinary interleaved RGB rows, without the pointer arrays: the bytes are
- * exactly those process_mimic_data writes for slots naming these samples. Row y starts at
- * source + y * source_stride (destination likewise); each row holds width pixels of three bytes.
- * source and destination may be the same buffer with the same stride.
+ * exactly those process_mimic_data writes for slots naming these samples, whatever the layout.
+ * Row y starts at source + y * source_stride (destination likewise); each row holds width pixels
+ * of three bytes. Strides are signed offsets held in a size_t: (size_t)-n puts each row n bytes
+ * before the last, for images stored bottom-up, and 0 repeats one row. Source and destination may
+ * be the same buffer or overlap in any way; pixels are processed as if one after another, row by
+ * row, as in process_mimic_data.
  */
 COLORPHRASE_EXPORT void process_rgb8(const unsigned char* source, size_t source_stride,
                                      unsigned char* destination, size_t destination_stride,

@@ -58,13 +58,14 @@ class slot_walk {
   uint32_t row_countdown_;
 };
 
-// Rows of `width` interleaved pixels, each row `stride` bytes after the last, each pixel
-// `pixel_bytes` after the last (3 for RGB, 4 for RGBA whose fourth byte is left alone).
+// Rows of `width` interleaved pixels, each row `stride` bytes after the last (before it for a
+// negative stride), each pixel `pixel_bytes` after the last (3 for RGB, 4 for RGBA whose fourth
+// byte is left alone).
 struct row_layout {
   const uint8_t* source;
-  size_t source_stride;
+  std::ptrdiff_t source_stride;
   uint8_t* destination;
-  size_t destination_stride;
+  std::ptrdiff_t destination_stride;
   uint32_t width;
   size_t pixel_bytes;
 };
@@ -131,13 +132,14 @@ void copy_pixels(row_walk<true> walk, uint32_t count) {
   }
   if (rows.source == rows.destination) return;  // in place with equal strides
   const size_t row_bytes = size_t{3} * rows.width;
-  if (rows.source_stride == row_bytes && rows.destination_stride == row_bytes) {
+  const auto row_stride = static_cast<std::ptrdiff_t>(row_bytes);
+  if (rows.source_stride == row_stride && rows.destination_stride == row_stride) {
     std::memcpy(rows.destination, rows.source, row_bytes * (count / rows.width));
     return;
   }
   for (uint32_t y = 0; y < count / rows.width; ++y)
-    std::memcpy(rows.destination + y * rows.destination_stride,
-                rows.source + y * rows.source_stride, row_bytes);
+    std::memcpy(rows.destination + rows.destination_stride * y,
+                rows.source + rows.source_stride * y, row_bytes);
 }
 
 // Whether `n` pixels (3 slots apart, within one row) name consecutive interleaved samples with
@@ -181,14 +183,14 @@ void batch_pixels(row_walk<independent> walk, uint32_t count, const prepared_pas
     batch_walked_pixels(walk, count, kernels, prepared.batch(), memo);
     return;
   }
-  const size_t row_bytes = size_t{3} * rows.width;
+  const auto row_bytes = static_cast<std::ptrdiff_t>(size_t{3} * rows.width);
   if (rows.source_stride == row_bytes && rows.destination_stride == row_bytes) {
     batch_contiguous_pixels(rows.source, rows.destination, count, kernels, prepared.batch(), memo);
     return;
   }
   for (uint32_t y = 0; y < count / rows.width; ++y)
-    batch_contiguous_pixels(rows.source + y * rows.source_stride,
-                            rows.destination + y * rows.destination_stride, rows.width, kernels,
+    batch_contiguous_pixels(rows.source + rows.source_stride * y,
+                            rows.destination + rows.destination_stride * y, rows.width, kernels,
                             prepared.batch(), memo);
 }
 
@@ -233,15 +235,27 @@ void process_walk(Walk walk, uint32_t count, const prepared_pass& prepared) {
   }
 }
 
+// The bytes `row_count` rows span, from the lowest address to one past the highest.
+struct byte_range {
+  uintptr_t low, high;
+};
+
+byte_range rows_span(const void* first_row, std::ptrdiff_t stride, uint32_t row_count,
+                     size_t row_bytes) {
+  const uintptr_t first = address(first_row);
+  // Modular arithmetic on addresses: a negative stride steps down.
+  const uintptr_t last = first + static_cast<uintptr_t>(stride) * (row_count - 1);
+  return stride >= 0 ? byte_range{first, last + row_bytes} : byte_range{last, first + row_bytes};
+}
+
 // In place with equal strides, or into memory the source does not touch: the pixels can be
 // read ahead of any write.
 bool rows_independent(const row_layout& rows, uint32_t row_count) {
   if (rows.source == rows.destination && rows.source_stride == rows.destination_stride) return true;
   const size_t row_bytes = rows.pixel_bytes * rows.width;
-  const uintptr_t s = address(rows.source), d = address(rows.destination);
-  const uintptr_t s_end = s + (row_count - 1) * rows.source_stride + row_bytes;
-  const uintptr_t d_end = d + (row_count - 1) * rows.destination_stride + row_bytes;
-  return s_end <= d || d_end <= s;
+  const byte_range s = rows_span(rows.source, rows.source_stride, row_count, row_bytes);
+  const byte_range d = rows_span(rows.destination, rows.destination_stride, row_count, row_bytes);
+  return s.high <= d.low || d.high <= s.low;
 }
 
 // Rows whose pixel count fits in 32 bits.
@@ -263,12 +277,15 @@ void run_rows(const uint8_t* source, size_t source_stride, uint8_t* destination,
               size_t destination_stride, uint32_t width, uint32_t height,
               const prepared_pass& prepared) {
   if (width == 0 || height == 0) return;
+  // Strides are signed: (size_t)-n steps back n bytes a row, for rows stored bottom-up.
+  const auto s_stride = static_cast<std::ptrdiff_t>(source_stride);
+  const auto d_stride = static_cast<std::ptrdiff_t>(destination_stride);
   const uint32_t rows_per_span = call_span_pixels / width;
   for (uint32_t y = 0; y < height; y += rows_per_span) {
     const uint32_t rows = height - y < rows_per_span ? height - y : rows_per_span;
-    process_row_span({source + y * source_stride, source_stride,
-                      destination + y * destination_stride, destination_stride, width, 3},
-                     rows, prepared);
+    process_row_span(
+        {source + s_stride * y, s_stride, destination + d_stride * y, d_stride, width, 3}, rows,
+        prepared);
   }
 }
 

@@ -2,6 +2,7 @@
 // pass, whatever the layout, stages and text.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -259,6 +260,57 @@ TEST(ContiguousEntry, SameBytesAsThePointerSlots) {
 
 // Printed pages are mostly long runs of one colour (paper, solid fills), which contiguous pixels
 // take a block at a time: runs of every length, across chunk boundaries, separate and in place.
+// Signed strides (bottom-up rows) and overlapping buffers: process_rgb8 writes exactly what
+// process_mimic_data writes through slots naming the same samples.
+TEST(ContiguousEntry, SignedStridesAndOverlapsGiveThePointerSlotsBytes) {
+  constexpr uint32_t width = 29, height = 9;
+  constexpr std::ptrdiff_t row = 3 * width;
+  struct layout_case {
+    const char* name;
+    std::ptrdiff_t source_offset, source_stride, destination_offset, destination_stride;
+  };
+  // Offsets are from the middle of one buffer, so that rows can go either way.
+  const layout_case cases[] = {
+      {"bottom-up, separate", 0, -row - 4, 4000, -row},
+      {"bottom-up, in place", 0, -row, 0, -row},
+      {"bottom-up source, top-down destination, overlapping", 0, -row, -row * 4, row},
+      {"top-down source, bottom-up destination, overlapping", -row * 4, row, 0, -row},
+      {"destination one pixel ahead, bottom-up", 0, -row, 3, -row},
+      {"destination one pixel behind, bottom-up", 3, -row, 0, -row},
+      {"rows overlapping in place", 0, -row + 6, 0, -row + 6},
+      {"one row repeated, in place", 0, 0, 0, 0},
+      {"top-down into bottom-up, same rows reversed", -row * (height - 1), row, 0, -row},
+  };
+  const float tone[6] = {0.3f, -0.2f, 0.4f, 0, 0.1f, 0};
+  random_source rng{7};
+  std::vector<uint8_t> memory(16384);
+  for (uint8_t& v : memory) v = uint8_t(rng.below(256));
+  const std::ptrdiff_t middle = 8192;
+  for (const layout_case& c : cases) {
+    for (const char* text : {texts[0], texts[2]}) {
+      std::vector<uint8_t> by_slots = memory;
+      std::vector<unsigned char*> source, destination;
+      for (uint32_t y = 0; y < height; ++y)
+        for (std::ptrdiff_t x = 0; x < row; ++x) {
+          source.push_back(&by_slots[middle + c.source_offset + c.source_stride * y + x]);
+          destination.push_back(
+              &by_slots[middle + c.destination_offset + c.destination_stride * y + x]);
+        }
+      const char* t1 = text;
+      process_mimic_data(source.data(), destination.data(), 3, width * height, 0, 0, nullptr, tone,
+                         &t1);
+
+      std::vector<uint8_t> by_rows = memory;
+      const char* t2 = text;
+      process_rgb8(&by_rows[middle + c.source_offset], static_cast<size_t>(c.source_stride),
+                   &by_rows[middle + c.destination_offset],
+                   static_cast<size_t>(c.destination_stride), width, height, nullptr, tone, &t2);
+      EXPECT_EQ(by_rows, by_slots) << c.name;
+      EXPECT_EQ(t2, t1) << c.name;
+    }
+  }
+}
+
 TEST(ContiguousEntry, LongRunsGiveTheOnePixelBytes) {
   random_source rng{2024};
   std::vector<uint8_t> image;
