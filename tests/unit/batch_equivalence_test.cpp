@@ -287,7 +287,9 @@ TEST(ContiguousEntry, SignedStridesAndOverlapsGiveThePointerSlotsBytes) {
   for (uint8_t& v : memory) v = uint8_t(rng.below(256));
   const std::ptrdiff_t middle = 8192;
   for (const layout_case& c : cases) {
-    for (const char* text : {texts[0], texts[2]}) {
+    // Rules and tone, the other rules, and no stage at all (the copy).
+    for (const char* text : {texts[0], texts[2], static_cast<const char*>(nullptr)}) {
+      const float* tone_settings = text != nullptr ? tone : nullptr;
       std::vector<uint8_t> by_slots = memory;
       std::vector<unsigned char*> source, destination;
       for (uint32_t y = 0; y < height; ++y)
@@ -297,14 +299,15 @@ TEST(ContiguousEntry, SignedStridesAndOverlapsGiveThePointerSlotsBytes) {
               &by_slots[middle + c.destination_offset + c.destination_stride * y + x]);
         }
       const char* t1 = text;
-      process_mimic_data(source.data(), destination.data(), 3, width * height, 0, 0, nullptr, tone,
-                         &t1);
+      process_mimic_data(source.data(), destination.data(), 3, width * height, 0, 0, nullptr,
+                         tone_settings, text != nullptr ? &t1 : nullptr);
 
       std::vector<uint8_t> by_rows = memory;
       const char* t2 = text;
       process_rgb8(&by_rows[middle + c.source_offset], static_cast<size_t>(c.source_stride),
                    &by_rows[middle + c.destination_offset],
-                   static_cast<size_t>(c.destination_stride), width, height, nullptr, tone, &t2);
+                   static_cast<size_t>(c.destination_stride), width, height, nullptr, tone_settings,
+                   text != nullptr ? &t2 : nullptr);
       EXPECT_EQ(by_rows, by_slots) << c.name;
       EXPECT_EQ(t2, t1) << c.name;
     }
