@@ -159,18 +159,32 @@ page make_photo_page(uint32_t width, uint32_t height) {
   return p;
 }
 
-page make_grain_page(uint32_t width, uint32_t height) {
+namespace {
+
+// The photo page with per-channel noise of +-`amplitude` levels from an integer hash.
+page photo_with_noise(uint32_t width, uint32_t height, int amplitude, uint32_t seed) {
   page p = make_photo_page(width, height);
+  const uint32_t levels = 2 * static_cast<uint32_t>(amplitude) + 1;
   for (uint32_t y = 0; y < height; ++y) {
     unsigned char* row = p.rgb.data() + y * p.stride();
     for (uint32_t x = 0; x < width; ++x) {
       for (uint32_t c = 0; c < 3; ++c) {
-        const int grain = static_cast<int>(hash3(x, y, c) % 5) - 2;
-        row[x * 3 + c] = static_cast<unsigned char>(std::clamp(row[x * 3 + c] + grain, 0, 255));
+        const int noise = static_cast<int>(hash3(x, y, c + seed) % levels) - amplitude;
+        row[x * 3 + c] = static_cast<unsigned char>(std::clamp(row[x * 3 + c] + noise, 0, 255));
       }
     }
   }
   return p;
+}
+
+}  // namespace
+
+page make_grain_page(uint32_t width, uint32_t height) {
+  return photo_with_noise(width, height, 2, 0);
+}
+
+page make_noise_page(uint32_t width, uint32_t height) {
+  return photo_with_noise(width, height, 24, 3);
 }
 
 page make_document_page(uint32_t width, uint32_t height) {
@@ -211,6 +225,7 @@ page make_document_page(uint32_t width, uint32_t height) {
 page make_named_page(const std::string& name, uint32_t width, uint32_t height) {
   if (name == "photo") return make_photo_page(width, height);
   if (name == "grain") return make_grain_page(width, height);
+  if (name == "noise") return make_noise_page(width, height);
   if (name == "document") return make_document_page(width, height);
   return page{};
 }

@@ -32,11 +32,16 @@ page make_photo_page(uint32_t width, uint32_t height);
 // The photo page with +-2 levels of per-channel grain: neighbours almost never repeat.
 page make_grain_page(uint32_t width, uint32_t height);
 
+// The photo page with +-24 levels of per-channel noise, as a high-ISO scan: almost no colour
+// comes back even within a band.
+page make_noise_page(uint32_t width, uint32_t height);
+
 // White paper with black text-like strokes (grey anti-aliased edges), a light grey box with text
 // inside, and two photo blocks.
 page make_document_page(uint32_t width, uint32_t height);
 
-// Makes a page by name: "photo", "grain" or "document". Returns an empty page for other names.
+// Makes a page by name: "photo", "grain", "noise" or "document". Returns an empty page for other
+// names.
 page make_named_page(const std::string& name, uint32_t width, uint32_t height);
 
 // Share of pixels (0..1) whose three bytes equal those of their left neighbour.

@@ -1,13 +1,14 @@
 // Throughput of the colour pass on whole pages, next to what a driver would otherwise spend on the
 // same page: a plain copy, a copy through the pointer arrays, and an 8-bit LittleCMS transform.
 //
-// Every row processes a page as a driver does, in bands of kBandRows rows, one library call per
+// Every row processes a page as a driver does, in bands of band_rows rows, one library call per
 // band. For the pointer-array entry the driver fills one band's source and destination pointer
 // arrays (one slot per sample of an interleaved band, pixel_step 3) right before each call, and
 // that fill is timed with the call: it is part of what the driver pays. The "pointer fill" row
 // shows it alone. All rows run on one thread; rates are pixels per CPU second.
 //
-//   colorphrase_bench [--quick] [--pages=photo,grain,document,small] [benchmark flags]
+//   colorphrase_bench [--quick] [--pages=photo,grain,document,noise,small] [--band-rows=N]
+//                     [benchmark flags]
 //
 // --quick runs the 256 x 256 page only. After the run a summary prints every row's Mpx/s, its
 // ratio to LittleCMS's default transform and to the pointer-array floors on the same page, the
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -41,7 +43,9 @@ using colorphrase::bench::page;
 // Rows per library call: 64 rows of a 600-dpi letter page are about 0.33 Mpx, a typical band for
 // a raster driver and small enough that its pointer arrays (2 x 7.8 MB) stay in the last-level
 // cache.
+// --band-rows=N measures other band heights (1: a driver that calls once per row).
 constexpr uint32_t kBandRows = 64;
+uint32_t band_rows = kBandRows;
 
 // Minimum measuring time per row. A full page is 33.7 Mpx, so slow rows run a single iteration
 // and fast ones a handful; the small page repeats until the time is up.
@@ -81,6 +85,7 @@ const page_kind kPages[] = {
     {"photo", "photo", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
     {"grain", "grain", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
     {"document", "document", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
+    {"noise", "noise", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
     {"small", "photo", 256, 256},
 };
 
@@ -114,7 +119,7 @@ struct scratch {
 scratch& get_scratch(const page& p) {
   static scratch s;
   if (s.destination.size() < p.rgb.size()) s.destination.assign(p.rgb.size(), 0);
-  const size_t band_samples = size_t{kBandRows} * p.stride();
+  const size_t band_samples = size_t{band_rows} * p.stride();
   if (s.source_slots.size() < band_samples) {
     s.source_slots.assign(band_samples, nullptr);
     s.destination_slots.assign(band_samples, nullptr);
@@ -125,7 +130,7 @@ scratch& get_scratch(const page& p) {
 // Calls fn(first_row, rows) for each band of the page.
 template <class Fn>
 void for_each_band(const page& p, Fn&& fn) {
-  for (uint32_t y = 0; y < p.height; y += kBandRows) fn(y, std::min(kBandRows, p.height - y));
+  for (uint32_t y = 0; y < p.height; y += band_rows) fn(y, std::min(band_rows, p.height - y));
 }
 
 void fill_slots(unsigned char** slots, unsigned char* base, size_t count) {
@@ -480,6 +485,13 @@ target_line ratio_target(std::string what, const row_result* a, const row_result
   return t;
 }
 
+void print_reported(const std::string& what, const row_result* a, const row_result* b) {
+  if (a && b)
+    std::printf("  %-58s %7.3f  (raise it)\n", what.c_str(), a->rate / b->rate);
+  else
+    std::printf("  %-58s %7s  not measured\n", what.c_str(), "-");
+}
+
 void print_targets() {
   const page_kind& photo = kPages[0];
   const page_kind& grain = kPages[1];
@@ -487,7 +499,8 @@ void print_targets() {
   std::printf("\nTargets of the fast pass (ratios of Mpx/s)\n");
   for (const char* entry : {"pointers", "rgb8"}) {
     const std::string e = entry;
-    const std::string tag = e == "pointers" ? "ptr " : "rgb8";
+    const bool pointers = e == "pointers";
+    const std::string tag = pointers ? "ptr " : "rgb8";
     for (const page_kind& kind : kPages) {
       const row_result* id = find_result(kind, e + "/identity");
       const row_result* cv = find_result(kind, "floor/convert");
@@ -495,21 +508,26 @@ void print_targets() {
       print_target(
           ratio_target(tag + " identity / floor+cv, " + kind.name + " page", id, cv, 0.67));
     }
+    if (!pointers)
+      print_target(ratio_target(tag + " identity / memcpy, photo page",
+                                find_result(photo, e + "/identity"), find_result(photo, "memcpy"),
+                                0.6));
     print_target(ratio_target(tag + " full / LittleCMS default, photo page",
                               find_result(photo, e + "/full"), find_result(photo, "lcms/default"),
-                              1.5));
+                              pointers ? 2.5 : 6.0));
     print_target(ratio_target(tag + " full / LittleCMS default, grain page",
                               find_result(grain, e + "/full"), find_result(grain, "lcms/default"),
-                              1.0));
-    print_target(ratio_target(tag + " full, document page / photo page",
-                              find_result(document, e + "/full"), find_result(photo, e + "/full"),
-                              3.0));
+                              pointers ? 2.0 : 4.0));
+    // The document's photo blocks bound its ratio to the photo page (bench/README.md), so its
+    // full pass is reported against its own identity pass instead.
+    print_reported(tag + " full / identity, document page", find_result(document, e + "/full"),
+                   find_result(document, e + "/identity"));
   }
 }
 
 void print_summary(const std::vector<const page_kind*>& pages) {
   std::printf("\n==== Summary: one thread, one call per band of %u rows, Mpx per CPU second ====\n",
-              kBandRows);
+              band_rows);
   std::printf(
       "x lcms: to LittleCMS's default 8-bit transform on the same page; x floor: to the\n"
       "copy through the pointer arrays; x floor+cv: to that copy with the byte-float-byte\n"
@@ -535,6 +553,8 @@ std::vector<const page_kind*> take_page_flags(int* argc, char** argv) {
       wanted = "small";
     else if (arg.starts_with("--pages="))
       wanted = arg.substr(8);
+    else if (arg.starts_with("--band-rows="))
+      band_rows = std::max(1, std::atoi(arg.c_str() + 12));
     else
       argv[out++] = argv[i];
   }
@@ -568,7 +588,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (pages.empty()) {
-    std::fprintf(stderr, "no page selected; pages are photo, grain, document and small\n");
+    std::fprintf(stderr, "no page selected; pages are photo, grain, document, noise and small\n");
     return 1;
   }
   const lcms_transforms lcms = make_lcms_transforms();

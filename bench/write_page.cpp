@@ -1,6 +1,6 @@
 // Writes one of the benchmark pages as a PPM file, for timing the command-line tool on it.
 //
-//   colorphrase_bench_page photo|grain|document OUT.ppm [WIDTH HEIGHT]
+//   colorphrase_bench_page photo|grain|noise|document OUT.ppm [WIDTH HEIGHT]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
   using namespace colorphrase::bench;
   if (argc != 3 && argc != 5) {
-    std::fprintf(stderr, "usage: %s photo|grain|document OUT.ppm [WIDTH HEIGHT]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s photo|grain|noise|document OUT.ppm [WIDTH HEIGHT]\n", argv[0]);
     return 1;
   }
   uint32_t width = kLetterWidth;
@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   }
   const page p = make_named_page(argv[1], width, height);
   if (p.rgb.empty()) {
-    std::fprintf(stderr, "%s: unknown page \"%s\" (photo, grain or document)\n", argv[0], argv[1]);
+    std::fprintf(stderr, "%s: unknown page \"%s\" (photo, grain, noise or document)\n", argv[0],
+                 argv[1]);
     return 1;
   }
   if (!write_ppm(p, argv[2])) {
