@@ -7,6 +7,7 @@
 // tags, so that a call pays nothing to start it; a call never sees another call's results.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "pipeline/pass_sizes.h"
@@ -27,29 +28,32 @@ class colour_memo {
   // go to `unknown` in order, with their indices in `unknown_at`. Returns how many are unknown.
   int look_up(const uint32_t* colours, int distinct, uint32_t* results, uint32_t* unknown,
               uint16_t* unknown_at) {
-    int missing = 0;
+    // Without a branch: every colour's index is stored, and kept only when it is unknown.
+    ptrdiff_t missing = 0;
+#pragma GCC unroll 4
     for (int j = 0; j < distinct; ++j) {
       const uint32_t colour = colours[j];
       const entry& e = entries_[slot_of(colour)];
-      const bool known = e.tag == (colour | generation_tag_);
-      results[j] = e.result;  // overwritten below when unknown
-      unknown[missing] = colour;
+      results[j] = e.result;  // overwritten by remember() when unknown
       unknown_at[missing] = static_cast<uint16_t>(j);
-      missing += !known;
+      missing += e.tag != (colour | generation_tag_);
     }
+    for (ptrdiff_t k = 0; k < missing; ++k) unknown[k] = colours[unknown_at[k]];
     if (looked_up_ < memo_trial_colours) {
       looked_up_ += static_cast<uint32_t>(distinct);
       found_ += static_cast<uint32_t>(distinct - missing);
       if (looked_up_ >= memo_trial_colours && found_ < looked_up_ / 4) in_use_ = false;
     }
-    return missing;
+    return static_cast<int>(missing);
   }
 
   // Stores the computed results of the unknown colours and gives them to their places.
   void remember(const uint32_t* unknown, const uint16_t* unknown_at, const uint32_t* computed,
                 int missing, uint32_t* results) {
     for (int k = 0; k < missing; ++k) {
-      entries_[slot_of(unknown[k])] = {unknown[k] | generation_tag_, computed[k]};
+      entry& e = entries_[slot_of(unknown[k])];
+      e.tag = unknown[k] | generation_tag_;
+      e.result = computed[k];
       results[unknown_at[k]] = computed[k];
     }
   }
@@ -69,12 +73,13 @@ class colour_memo {
   }
   void start_call() noexcept;
 
+  // First, so that an entry's address needs no offset.
+  entry entries_[uint32_t{1} << memo_slot_bits];
   uint32_t generation_ = 0;
   uint32_t generation_tag_ = 0;
   // The colours looked up and found in the call's first memo_trial_colours.
   uint32_t looked_up_ = 0, found_ = 0;
   bool in_use_ = true;
-  entry entries_[uint32_t{1} << memo_slot_bits];
 
   friend struct colour_memo_owner;
 };
