@@ -164,7 +164,7 @@ TEST_F(cli_test, a_nul_in_a_phrase_file_warns_and_fails_under_strict) {
 // Under an address-space limit the run succeeds, with fewer threads if libvips cannot start
 // them all, or says it ran out of memory: never a crash, never "corrupt", never a leftover file.
 TEST_F(cli_test, memory_limits_give_a_result_or_out_of_memory) {
-  ASSERT_TRUE(save(make_pixels(3000, 2000, 3), path("big.jpg")));
+  ASSERT_TRUE(save(make_pixels(4000, 3000, 3), path("big.jpg")));
   for (const char* limit : {"1000000", "400000", "160000"}) {
     SCOPED_TRACE(std::string("ulimit -v ") + limit);
     const run_result result =

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "common/atomic_file.h"
+#include "common/terminal_text.h"
 
 namespace colorphrase::tools {
 
@@ -149,7 +150,7 @@ bool write_all(int fd, const void* data, size_t size, std::string* error) {
 // ".png[options]"), with the progress bar when asked. 0 on success.
 int run_save(VipsImage* image, const std::string& target, bool to_buffer, const std::string& label,
              bool progress, void** buffer, size_t* buffer_size) {
-  progress_bar bar{label};
+  progress_bar bar{terminal_safe(label)};
   gulong handlers[2] = {0, 0};
   if (progress) {
     vips_image_set_progress(image, TRUE);

@@ -12,6 +12,7 @@
 #include "error_printer.h"
 #include "number_list.h"
 #include "phrase_diagnostics.h"
+#include "terminal_text.h"
 
 namespace colorphrase::tools {
 
@@ -116,7 +117,7 @@ std::optional<adjustment_inputs> load_adjustment(const adjustment_arguments& arg
     }
     if (!quiet)
       std::fprintf(stderr, "%s: warning: %s, and the %zu bytes after it are not read\n", program,
-                   problem.c_str(), inputs->phrase->size() - nul - 1);
+                   terminal_safe(problem).c_str(), inputs->phrase->size() - nul - 1);
     inputs->phrase->resize(nul);
   }
   const phrase_explanation explanation = explain_phrase(*inputs->phrase);
