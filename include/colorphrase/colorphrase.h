@@ -98,6 +98,42 @@ COLORPHRASE_EXPORT void process_rgb8(const unsigned char* source, size_t source_
                                      uint32_t width, uint32_t height, const float* mimic,
                                      const float* tone_settings, const char** phrase_text);
 
+/*
+ * A read-only report on a phrase text, for checking a user's phrase before printing: the text is
+ * read exactly as process_mimic_data reads it (same words, same stop), and nothing is processed
+ * or kept.
+ *
+ * rule_count: the sentences that became rules.
+ * stopped_at: NULL when the whole text was read, otherwise where reading stopped (the value
+ *             process_mimic_data would leave in the host's text pointer).
+ * expected:   at stopped_at, the kinds of word that would have been read there, as
+ *             COLORPHRASE_EXPECTS_* bits: a new sentence may begin with a verb, a qualifier or
+ *             a colour class, and a sentence left unfinished before it adds the word it lacks
+ *             (a colour class, an amount or an effect). When the whole text was read, only
+ *             what an unfinished last sentence lacks (it made no rule), else 0.
+ */
+#define COLORPHRASE_EXPECTS_QUALIFIER (1u << 1)
+#define COLORPHRASE_EXPECTS_COLOR_CLASS (1u << 2)
+#define COLORPHRASE_EXPECTS_AMOUNT (1u << 3)
+#define COLORPHRASE_EXPECTS_EFFECT (1u << 4)
+#define COLORPHRASE_EXPECTS_VERB (1u << 5)
+
+typedef struct colorphrase_phrase_report {
+  uint32_t rule_count;
+  const char* stopped_at;
+  uint32_t expected;
+} colorphrase_phrase_report;
+
+/*
+ * Fills *report for the zero-terminated phrase_text and returns 0; returns -1, leaving *report
+ * alone, when phrase_text or report is NULL or no memory can be had for the rules.
+ */
+COLORPHRASE_EXPORT int32_t colorphrase_report_phrase(const char* phrase_text,
+                                                     colorphrase_phrase_report* report);
+
+/* The library's version, "MAJOR.MINOR.PATCH"; a static string. */
+COLORPHRASE_EXPORT const char* colorphrase_version(void);
+
 /* Returns value * value, the low 32 bits of the product. */
 COLORPHRASE_EXPORT int32_t test_method(int32_t value);
 

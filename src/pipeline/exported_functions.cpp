@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "colorphrase/colorphrase.h"
+#include "pipeline/phrase_report.h"
 #include "pipeline/prepared_pass.h"
 #include "pipeline/process_pass.h"
 
@@ -26,6 +27,19 @@ COLORPHRASE_EXPORT void process_rgb8(const unsigned char* source, size_t source_
   const prepared_pass prepared(mimic, tone_settings, phrase_text);
   run_rows(source, source_stride, destination, destination_stride, width, height, prepared);
 }
+
+COLORPHRASE_EXPORT int32_t colorphrase_report_phrase(const char* phrase_text,
+                                                     colorphrase_phrase_report* report) {
+  if (phrase_text == nullptr || report == nullptr) return -1;
+  colorphrase::phrase_report found;
+  if (!colorphrase::report_phrase(phrase_text, found)) return -1;
+  report->rule_count = found.rule_count;
+  report->stopped_at = found.stopped_at;
+  report->expected = found.expected;
+  return 0;
+}
+
+COLORPHRASE_EXPORT const char* colorphrase_version(void) { return COLORPHRASE_VERSION_TEXT; }
 
 COLORPHRASE_EXPORT int32_t test_method(int32_t value) {
   // The low 32 bits of the square, without signed overflow.

@@ -23,7 +23,7 @@ LD_LIBRARY_PATH="$libdir" "$work/pkg-config-host"
 
 # Only the entry points are visible.
 exported=$(nm -D --defined-only "$libdir/libcolorphrase.so.0" | awk '{print $3}' | sort | tr '\n' ' ')
-[ "$exported" = "process_mimic_data process_rgb8 test_method test_method2 " ] || {
+[ "$exported" = "colorphrase_report_phrase colorphrase_version process_mimic_data process_rgb8 test_method test_method2 " ] || {
   echo "unexpected exports: $exported" >&2
   exit 1
 }
