@@ -12,6 +12,9 @@
 
 #include <bit>
 #include <cstdint>
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
 
 // Where width-generic code lives, here and in every header built on this one. A translation
 // unit built for one instruction set (a batch kernel) defines the scope as a namespace of that
@@ -44,7 +47,18 @@ inline void store_lanes(float* to, float_lanes lanes) {
 
 // Precision changes.
 inline double widen(float x) { return x; }
-inline double_lanes widen(float_lanes x) { return __builtin_convertvector(x, double_lanes); }
+inline double_lanes widen(float_lanes x) {
+#if defined(__AVX512F__)
+  // One vcvtps2pd from ymm to zmm: GCC 12 otherwise splits the conversion into two halves,
+  // an extract and an insert.
+  // The zero-masked form with every lane kept: the plain one starts from an undefined register,
+  // which GCC 12 warns about.
+  return reinterpret_cast<double_lanes>(
+      _mm512_maskz_cvtps_pd(static_cast<__mmask8>(0xff), reinterpret_cast<__m256>(x)));
+#else
+  return __builtin_convertvector(x, double_lanes);
+#endif
+}
 inline float narrow(double x) { return static_cast<float>(x); }
 inline float_lanes narrow(double_lanes x) { return __builtin_convertvector(x, float_lanes); }
 
