@@ -17,14 +17,14 @@ std::vector<uint8_t> numbered(size_t n) {
 TEST(IdentityCopy, RowsWithAndWithoutPaddingInPlaceOrApart) {
   constexpr uint32_t width = 21, height = 9;
   for (size_t padding : {size_t{0}, size_t{5}}) {
-    const size_t stride = 3 * width + padding;
+    const size_t stride = size_t{3} * width + padding;
     const std::vector<uint8_t> source = numbered(stride * height);
     std::vector<uint8_t> out(source.size(), 0xee);
     process_rgb8(source.data(), stride, out.data(), stride, width, height, nullptr, nullptr,
                  nullptr);
     for (size_t y = 0; y < height; ++y)
       for (size_t x = 0; x < stride; ++x)
-        ASSERT_EQ(out[y * stride + x], x < 3 * width ? source[y * stride + x] : 0xee)
+        ASSERT_EQ(out[y * stride + x], x < size_t{3} * width ? source[y * stride + x] : 0xee)
             << "padding " << padding << " row " << y << " byte " << x;
 
     std::vector<uint8_t> in_place = source;
@@ -36,13 +36,14 @@ TEST(IdentityCopy, RowsWithAndWithoutPaddingInPlaceOrApart) {
 
 TEST(IdentityCopy, DifferentStridesKeepEachRow) {
   constexpr uint32_t width = 10, height = 4;
-  constexpr size_t source_stride = 3 * width + 2, destination_stride = 3 * width + 9;
+  constexpr size_t source_stride = size_t{3} * width + 2,
+                   destination_stride = size_t{3} * width + 9;
   const std::vector<uint8_t> source = numbered(source_stride * height);
   std::vector<uint8_t> out(destination_stride * height, 0);
   process_rgb8(source.data(), source_stride, out.data(), destination_stride, width, height, nullptr,
                nullptr, nullptr);
   for (size_t y = 0; y < height; ++y)
-    for (size_t x = 0; x < 3 * width; ++x)
+    for (size_t x = 0; x < size_t{3} * width; ++x)
       ASSERT_EQ(out[y * destination_stride + x], source[y * source_stride + x]);
 }
 
