@@ -264,7 +264,7 @@ TEST(ContiguousEntry, SameBytesAsThePointerSlots) {
 // process_mimic_data writes through slots naming the same samples.
 TEST(ContiguousEntry, SignedStridesAndOverlapsGiveThePointerSlotsBytes) {
   constexpr uint32_t width = 29, height = 9;
-  constexpr std::ptrdiff_t row = 3 * width;
+  constexpr std::ptrdiff_t row = std::ptrdiff_t{3} * width;
   struct layout_case {
     const char* name;
     std::ptrdiff_t source_offset, source_stride, destination_offset, destination_stride;
