@@ -163,13 +163,14 @@ TEST_F(cli_test, a_nul_in_a_phrase_file_warns_and_fails_under_strict) {
 #ifndef COLORPHRASE_CLI_SANITIZED
 // Under an address-space limit the run succeeds, with fewer threads if libvips cannot start
 // them all, or says it ran out of memory: never a crash, never "corrupt", never a leftover file.
+// Sixteen threads whatever the machine, as on a large one.
 TEST_F(cli_test, memory_limits_give_a_result_or_out_of_memory) {
   ASSERT_TRUE(save(make_pixels(4000, 3000, 3), path("big.jpg")));
   for (const char* limit : {"1000000", "400000", "160000"}) {
     SCOPED_TRACE(std::string("ulimit -v ") + limit);
-    const run_result result =
-        run({"apply", path("big.jpg"), path("out.png"), "--phrase", "Make reds more vivid.", "-q"},
-            "/dev/null", std::string("ulimit -v ") + limit + ";");
+    const run_result result = run({"apply", path("big.jpg"), path("out.png"), "--phrase",
+                                   "Make reds more vivid.", "-q", "--threads", "16"},
+                                  "/dev/null", std::string("ulimit -v ") + limit + ";");
     EXPECT_TRUE(result.code == 0 || result.code == 3) << result.code << " " << result.err;
     if (result.code == 3) {
       EXPECT_TRUE(result.err.find("memory") != std::string::npos ||
