@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       corrupt_case{"huge_frame_header", "65500 x 65500 pixels is more than"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(cli_test, max_pixels_counts_every_page_and_is_checked_before_decoding) {
+TEST_F(cli_test, max_pixels_is_checked_before_decoding) {
   ASSERT_TRUE(save(make_pixels(40, 25, 3), path("in.png")));
   run_result result = run({"apply", path("in.png"), path("out.png"), "--max-pixels", "999"});
   EXPECT_EQ(result.code, 2) << result.err;

@@ -93,6 +93,14 @@ TEST_F(cli_test, pages_a_format_cannot_hold_need_a_chosen_page) {
   result = run({"apply", path("two.tif"), path("out.png"), "--page", "3"});
   EXPECT_EQ(result.code, 1) << result.err;
   EXPECT_NE(result.err.find("there is no page 3"), std::string::npos) << result.err;
+
+  // --max-pixels counts the pages taken.
+  result = run({"apply", path("two.tif"), path("all.tif"), "--max-pixels", "300"});
+  EXPECT_EQ(result.code, 2) << result.err;
+  EXPECT_NE(result.err.find("20 x 20 pixels is more than --max-pixels 300"), std::string::npos)
+      << result.err;
+  result = run({"apply", path("two.tif"), path("one.png"), "--max-pixels", "300", "--page", "1"});
+  EXPECT_EQ(result.code, 0) << result.err;
 }
 
 // One inch square, drawn.
