@@ -488,6 +488,40 @@ TEST_F(ServeApi, UploadsAreDecodedOnceAndCapped) {
   EXPECT_EQ(listed["images"].size(), 4u);  // the chart and three uploads
 }
 
+TEST_F(ServeApi, AlphaPassesThroughAndJpegPutsTransparencyOnWhite) {
+  // 16 x 16 dark red, its left half fully transparent.
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) rgba.insert(rgba.end(), {120, 20, 20, uint8_t(x < 8 ? 0 : 255)});
+  VipsImage* image =
+      vips_image_new_from_memory_copy(rgba.data(), rgba.size(), 16, 16, 4, VIPS_FORMAT_UCHAR);
+  void* buffer = nullptr;
+  size_t length = 0;
+  ASSERT_EQ(vips_pngsave_buffer(image, &buffer, &length, nullptr), 0);
+  const std::string png(static_cast<char*>(buffer), length);
+  g_free(buffer);
+  g_object_unref(image);
+  const auto uploaded = client().Post("/api/images?name=alpha.png", png, "image/png");
+  ASSERT_TRUE(uploaded);
+  ASSERT_EQ(uploaded->status, 201);
+  const std::string id = json::parse(uploaded->body)["id"];
+
+  const decoded after =
+      decode_png(render({{"image", id}, {"phrase", "Make reds a lot more vivid."}}));
+  ASSERT_EQ(after.bands, 4);
+  for (size_t i = 0; i < rgba.size(); i += 4) EXPECT_EQ(after.pixels[i + 3], rgba[i + 3]);
+  const size_t opaque = size_t{8 * 16 + 12} * 4;
+  EXPECT_NE(after.pixels[opaque], 120);  // the red did change
+
+  const auto jpeg = post_json("/api/download", {{"image", id}, {"format", "jpeg"}});
+  ASSERT_TRUE(jpeg);
+  ASSERT_EQ(jpeg->status, 200);
+  const decoded flat = decode_png(jpeg->body);  // libvips reads JPEG as well
+  ASSERT_EQ(flat.bands, 3);
+  EXPECT_GE(flat.pixels[0], 250);  // a transparent pixel, on white
+  EXPECT_GE(flat.pixels[1], 250);
+}
+
 TEST_F(ServeApi, ManyConcurrentRendersEachGetTheirOwnResult) {
   const char* phrases[] = {"Make reds a lot more vivid.", "Make colors a lot more contrasty.",
                            "Make skin tones slightly more warm.", "Make sky blues more cyan."};

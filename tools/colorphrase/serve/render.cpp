@@ -176,7 +176,6 @@ render_result render_image(VipsImage* source, std::optional<int> width, const ad
 
 encoded_image encode_image(VipsImage* image, image_format format) {
   encoded_image encoded;
-  image_ref flat;
   const char* suffix = ".png";
   switch (format) {
     case image_format::png_preview:
@@ -185,19 +184,9 @@ encoded_image encode_image(VipsImage* image, image_format format) {
     case image_format::png:
       break;
     case image_format::jpeg:
-      suffix = ".jpg[Q=92]";
+      // Transparent parts print as paper: the saver flattens them onto white.
+      suffix = ".jpg[Q=92,background=255]";
       encoded.content_type = "image/jpeg";
-      if (vips_image_hasalpha(image)) {
-        double white[] = {255, 255, 255};
-        VipsArrayDouble* background = vips_array_double_new(white, 3);
-        const int failed = vips_flatten(image, flat.out(), "background", background, nullptr);
-        vips_area_unref(VIPS_AREA(background));
-        if (failed != 0) {
-          encoded.error = tools::take_vips_error();
-          return encoded;
-        }
-        image = flat.get();
-      }
       break;
     case image_format::tiff:
       suffix = ".tif";
