@@ -42,8 +42,20 @@ const preview = new Preview({
   setStatus(`${image ? image.name : state.image}: ${done.width} px across, rendered in ${done.milliseconds} ms`);
 });
 
+// The settings files exist only for the inputs that are set.
+function showDownloads() {
+  const settings = passSettings(state);
+  const unset = {preset: settings.phrase === null, tone: !settings.tone, mimic: !settings.mimic};
+  for (const [format, off] of Object.entries(unset)) {
+    const button = document.querySelector(`[data-download=${format}]`);
+    button.disabled = off;
+    button.title = off ? `No ${format === 'preset' ? 'phrase' : format} is set` : '';
+  }
+}
+
 function changed() {
   writeState(state);
+  showDownloads();
   preview.update(passSettings(state));
 }
 
@@ -160,6 +172,7 @@ for (const button of document.querySelectorAll('[data-download]')) {
       setStatus(`${button.textContent}: ${error.message}`, true);
     } finally {
       button.disabled = false;
+      showDownloads();
     }
   });
 }
