@@ -13,18 +13,27 @@ std::string find_loader(const image_source& source) {
   return loader;
 }
 
+namespace {
+
+bool has_argument(VipsOperation* operation, const char* name) {
+  GParamSpec* param = nullptr;
+  VipsArgumentClass* argument_class = nullptr;
+  VipsArgumentInstance* argument_instance = nullptr;
+  const bool has = vips_object_get_argument(VIPS_OBJECT(operation), name, &param, &argument_class,
+                                            &argument_instance) == 0;
+  if (!has) vips_error_clear();
+  return has;
+}
+
+}  // namespace
+
 bool loader_has(const std::string& loader, const char* name) {
   VipsOperation* operation = vips_operation_new(loader.c_str());
   if (operation == nullptr) {
     vips_error_clear();
     return false;
   }
-  GParamSpec* spec = nullptr;
-  VipsArgumentClass* argument_class = nullptr;
-  VipsArgumentInstance* argument_instance = nullptr;
-  const bool has = vips_object_get_argument(VIPS_OBJECT(operation), name, &spec, &argument_class,
-                                            &argument_instance) == 0;
-  if (!has) vips_error_clear();
+  const bool has = has_argument(operation, name);
   g_object_unref(operation);
   return has;
 }
@@ -46,17 +55,9 @@ image_ref open_image(const image_source& source, const std::string& loader,
     g_object_set(operation, "filename", source.path.c_str(), nullptr);
   }
   std::string options;
-  for (const auto& [name, value] : settings) {
-    GParamSpec* spec = nullptr;
-    VipsArgumentClass* argument_class = nullptr;
-    VipsArgumentInstance* argument_instance = nullptr;
-    if (vips_object_get_argument(VIPS_OBJECT(operation), name.c_str(), &spec, &argument_class,
-                                 &argument_instance) != 0) {
-      vips_error_clear();
-      continue;
-    }
-    options += (options.empty() ? "" : ",") + name + "=" + value;
-  }
+  for (const auto& [name, value] : settings)
+    if (has_argument(operation, name.c_str()))
+      options += (options.empty() ? "" : ",") + name + "=" + value;
   if ((!options.empty() && vips_object_set_from_string(VIPS_OBJECT(operation), options.c_str())) ||
       vips_cache_operation_buildp(&operation) != 0) {
     *error = take_vips_error();

@@ -1,7 +1,9 @@
 #include "input_preparation.h"
 
-#include <cstring>
+#include <string>
 #include <utility>
+
+#include "profile_keeping.h"
 
 namespace colorphrase::tools {
 
@@ -13,15 +15,9 @@ const char* interpretation_name(VipsInterpretation interpretation) {
 }
 
 bool is_grey_profile(VipsImage* image) {
-  const void* data = nullptr;
-  size_t length = 0;
-  if (!vips_image_get_typeof(image, VIPS_META_ICC_NAME)) return false;
-  if (vips_image_get_blob(image, VIPS_META_ICC_NAME, &data, &length) != 0) {
-    vips_error_clear();
-    return false;
-  }
   // The data colour space signature sits at bytes 16 to 19 of the profile header.
-  return length >= 20 && std::memcmp(static_cast<const char*>(data) + 16, "GRAY", 4) == 0;
+  const std::string profile = embedded_profile(image);
+  return profile.size() >= 20 && profile.compare(16, 4, "GRAY") == 0;
 }
 
 }  // namespace
