@@ -39,7 +39,7 @@ let page;
 
 function startServer() {
   return new Promise((resolve, reject) => {
-    const child = spawn(program, ['serve', '--port', '0'], {stdio: ['ignore', 'pipe', 'pipe']});
+    const child = spawn(program, ['serve', '--port', '0', '--max-upload-mb', '1'], {stdio: ['ignore', 'pipe', 'pipe']});
     let output = '';
     const timer = setTimeout(() => reject(new Error(`the server did not start: ${output}`)), 20000);
     const collect = (chunk) => {
@@ -264,8 +264,26 @@ test('a corrupt upload gets a clear message, and the page goes on working', asyn
   const status = await page.textContent('#status');
   assert.match(status, /broken\.png: .*corrupt/);
   await screenshot('corrupt-upload');
+
+  // Too big for the server (--max-upload-mb 1): said before anything is sent.
+  await page.setInputFiles('#image-file', {name: 'huge.png', mimeType: 'image/png', buffer: Buffer.alloc(2 << 20, 1)});
+  await page.waitForFunction(() => /huge\.png/.test(document.getElementById('status').textContent));
+  assert.match(await page.textContent('#status'), /huge\.png: the file is 2 MiB; images of up to 1 MiB/);
   await page.fill('#phrase', 'Make reds a lot more vivid.');
   await renderedWhere({phrase: 'Make reds a lot more vivid.'});
+});
+
+test('an image picked from disk is opened and previewed', async () => {
+  const picked = readFileSync(join(shots, 'scaled-chart.png'));
+  await page.setInputFiles('#image-file', {name: 'my photo.png', mimeType: 'image/png', buffer: picked});
+  const id = await page.waitForFunction(() => {
+    const select = document.getElementById('image-select');
+    return select.value.startsWith('u') ? select.value : null;
+  });
+  const rendered = await renderedWhere({image: await id.jsonValue()});
+  assert.ok(rendered.width <= 696);
+  assert.match(await page.textContent('#image-select'), /my photo\.png \(696 × 522\)/);
+  await screenshot('picked-image');
 });
 
 test('the .cube download is the file colorphrase lut writes', async () => {

@@ -11,6 +11,7 @@ const $ = (id) => document.getElementById(id);
 
 const state = readState();
 let images = [];
+let limits = {};
 let statusTimer = 0;
 
 function setStatus(message, isError = false) {
@@ -99,6 +100,12 @@ function chooseImage(id) {
 }
 
 async function openFile(file) {
+  // Refused here, before the file is sent, when the server would refuse it by its size.
+  if (limits.upload_bytes && file.size > limits.upload_bytes) {
+    const mib = (bytes) => `${Math.ceil(bytes / 1048576)} MiB`;
+    setStatus(`${file.name}: the file is ${mib(file.size)}; images of up to ${mib(limits.upload_bytes)} can be opened here (colorphrase serve --max-upload-mb raises it)`, true);
+    return;
+  }
   setStatus(`Opening ${file.name}…`);
   try {
     const image = await api.upload(file);
@@ -182,6 +189,7 @@ for (const button of document.querySelectorAll('[data-download]')) {
 async function start() {
   const [vocabulary, list, scale] = await Promise.all([api.vocabulary(), api.images(), api.changeScale()]);
   images = list.images;
+  limits = list.limits;
   $('legend-bar').style.background =
       `linear-gradient(to right, ${scale.stops.map((c) => `rgb(${c.join(',')})`).join(', ')})`;
   const wanted = state.image;
