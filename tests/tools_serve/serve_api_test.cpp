@@ -311,7 +311,17 @@ TEST_F(ServeApi, DownloadsAreTheFilesOfTheOtherCommands) {
     ASSERT_EQ(result->status, 200) << result->body;
     EXPECT_NE(result->get_header_value("Content-Disposition").find("attachment"),
               std::string::npos);
-    EXPECT_EQ(result->body, read_file(reference)) << c.format << " " << body.dump();
+    std::string served = result->body;
+    std::string written = read_file(reference);
+    if (std::string(c.format) == "icc" && served.size() >= 100 && written.size() >= 100) {
+      // An ICC header carries the time it was made (bytes 24 to 35) and, after it, a digest of
+      // the whole profile (bytes 84 to 99): two files made a second apart differ there only.
+      for (std::string* profile : {&served, &written}) {
+        profile->replace(24, 12, 12, '\0');
+        profile->replace(84, 16, 16, '\0');
+      }
+    }
+    EXPECT_EQ(served, written) << c.format << " " << body.dump();
   }
 
   // The full-size image, and the phrase as a file for --phrase-file.

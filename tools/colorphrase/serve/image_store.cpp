@@ -30,15 +30,15 @@ std::string with_vips_reason(const std::string& message) {
 }
 
 // The decoded, prepared image in memory, or an error for the page.
-store_result decode(VipsImage* loaded, const store_limits& limits) {
+store_result decode(VipsImage* loaded, uint64_t max_pixels) {
   store_result result;
   const uint64_t pixels =
       static_cast<uint64_t>(loaded->Xsize) * static_cast<uint64_t>(loaded->Ysize);
-  if (pixels > limits.max_pixels) {
+  if (pixels > max_pixels) {
     result.status = 413;
     result.error = "the image is " + std::to_string(loaded->Xsize) + " x " +
                    std::to_string(loaded->Ysize) + " pixels; at most " +
-                   std::to_string(limits.max_pixels / 1'000'000) +
+                   std::to_string(max_pixels / 1'000'000) +
                    " million pixels can be opened here (colorphrase apply takes any size)";
     return result;
   }
@@ -102,7 +102,7 @@ store_result image_store::add_pixels(std::string id, std::string name, int width
     result.error = tools::take_vips_error();
     return result;
   }
-  result = decode(wrapped.get(), store_limits{0, 0, 0, UINT64_MAX});
+  result = decode(wrapped.get(), UINT64_MAX);
   if (!result.image) return result;
   auto image = std::const_pointer_cast<stored_image>(result.image);
   image->id = std::move(id);
@@ -119,7 +119,7 @@ store_result image_store::add_file(std::string id, const std::string& path) {
     result.error = path + ": cannot read: " + tools::take_vips_error();
     return result;
   }
-  result = decode(loaded.get(), store_limits{0, 0, 0, UINT64_MAX});
+  result = decode(loaded.get(), UINT64_MAX);
   if (!result.image) {
     result.error = path + ": " + result.error;
     return result;
@@ -161,7 +161,7 @@ store_result image_store::add_upload(std::string_view bytes, std::string_view na
     result.error = with_vips_reason("the file is corrupt or truncated");
     return result;
   }
-  result = decode(loaded.get(), limits_);
+  result = decode(loaded.get(), limits_.max_pixels);
   if (!result.image) return result;
   if (result.image->bytes > limits_.max_stored_bytes) {
     result.image.reset();
