@@ -570,6 +570,53 @@ TEST_F(ServeApi, ClientsThatHangUpEarlyDoNotStopTheServer) {
   EXPECT_FALSE(render({{"width", 64}}).empty());
 }
 
+TEST(ServeBusy, ASlowDownloadDoesNotStallPreviews) {
+  ASSERT_EQ(VIPS_INIT("serve_api_test"), 0);
+  server_process server({"--max-upload-mb", "64"});
+  ASSERT_TRUE(server.started()) << server.output();
+  // 2500 x 2500 of noise: its full-size PNG takes the encoder a while.
+  VipsImage* noise = nullptr;
+  VipsImage* bytes = nullptr;
+  VipsImage* rgb = nullptr;
+  ASSERT_EQ(vips_gaussnoise(&noise, 2500, 2500, "mean", 128.0, "sigma", 60.0, nullptr), 0);
+  ASSERT_EQ(vips_cast_uchar(noise, &bytes, nullptr), 0);
+  VipsImage* bands[] = {bytes, bytes, bytes};
+  ASSERT_EQ(vips_bandjoin(bands, &rgb, 3, nullptr), 0);
+  void* buffer = nullptr;
+  size_t length = 0;
+  ASSERT_EQ(vips_pngsave_buffer(rgb, &buffer, &length, "compression", 0, nullptr), 0);
+  const std::string png(static_cast<char*>(buffer), length);
+  g_free(buffer);
+  for (VipsImage* image : {noise, bytes, rgb}) g_object_unref(image);
+
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_read_timeout(60);
+  const auto uploaded = client.Post("/api/images?name=noise.png", png, "image/png");
+  ASSERT_TRUE(uploaded);
+  ASSERT_EQ(uploaded->status, 201) << uploaded->body;
+  const std::string id = json::parse(uploaded->body)["id"];
+
+  auto slow = std::async(std::launch::async, [&] {
+    httplib::Client own("127.0.0.1", server.port());
+    own.set_read_timeout(60);
+    const auto result = own.Post("/api/download", json{{"image", id}, {"format", "png"}}.dump(),
+                                 "application/json");
+    return result && result->status == 200;
+  });
+  // Previews of the chart come back one after the other while the download is still going.
+  for (int i = 0; i < 5; ++i) {
+    const auto preview = client.Post(
+        "/api/render", json{{"phrase", "Make reds more vivid."}, {"width", 200 + i}}.dump(),
+        "application/json");
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->status, 200);
+  }
+  EXPECT_EQ(slow.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "the download finished before five previews: it is not slow enough to show anything";
+  EXPECT_TRUE(slow.get());
+  EXPECT_EQ(server.stop(), 0);
+}
+
 TEST(ServeCommand, RefusesABusyPortAndWarnsBeforeListeningBeyondThisMachine) {
   server_process first;
   ASSERT_TRUE(first.started());
