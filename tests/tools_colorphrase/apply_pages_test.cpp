@@ -67,11 +67,7 @@ INSTANTIATE_TEST_SUITE_P(formats, multi_page,
                                            pages_case{"two.webp", "out.webp", 4, false},
                                            pages_case{"two.tif", "out.webp", 3, false}),
                          [](const auto& info) {
-                           std::string name =
-                               std::string(info.param.input) + "_to_" + info.param.output;
-                           for (char& ch : name)
-                             if (ch == '.') ch = '_';
-                           return name;
+                           return input_to_output_name(info.param.input, info.param.output);
                          });
 
 TEST_F(cli_test, pages_a_format_cannot_hold_need_a_chosen_page) {

@@ -2,16 +2,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <vips/vips.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,33 +118,23 @@ inline ::testing::AssertionResult same_pixels(const pixels& expected,
   return ::testing::AssertionSuccess();
 }
 
+// A test's name from its input and output file names: in_jpg_to_out_png.
+inline std::string input_to_output_name(const std::string& input, const std::string& output) {
+  std::string name = input + "_to_" + output;
+  std::replace(name.begin(), name.end(), '.', '_');
+  return name;
+}
+
 class cli_test : public colorphrase::test_support::TempDirTest {
  protected:
   cli_test() : TempDirTest("colorphrase-cli-") {}
 
   fs::path path(const std::string& name) const { return dir_ / name; }
 
-  run_result run(const std::vector<std::string>& args) const {
-    return colorphrase::test_support::run_program(COLORPHRASE_CLI, args, dir_);
-  }
-
-  // The program with `args` and standard input from `input`; `prefix` goes before the program
-  // in the shell's command line ("ulimit -f 8;", or a writer started with "&").
-  run_result run(const std::vector<std::string>& args, const std::string& input,
+  // The program with `args` and standard input from `input`; `prefix` as run_program takes it.
+  run_result run(const std::vector<std::string>& args, const std::string& input = "/dev/null",
                  const std::string& prefix = "") const {
-    using colorphrase::test_support::shell_quote;
-    std::string command = prefix + " " + shell_quote(COLORPHRASE_CLI);
-    for (const auto& arg : args) command += " " + shell_quote(arg);
-    command += " >" + shell_quote(path(".stdout")) + " 2>" + shell_quote(path(".stderr")) + " <" +
-               shell_quote(input);
-    const int status = std::system(("(" + command + ")").c_str());
-    run_result result;
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_whole_file(path(".stdout"));
-    result.err = read_whole_file(path(".stderr"));
-    fs::remove(path(".stdout"));
-    fs::remove(path(".stderr"));
-    return result;
+    return colorphrase::test_support::run_program(COLORPHRASE_CLI, args, dir_, input, prefix);
   }
 
   // Files in the directory other than the named ones (temporaries left behind, say).

@@ -171,11 +171,7 @@ INSTANTIATE_TEST_SUITE_P(formats, format_test,
                                            format_case{"in.png", "out.webp", false},
                                            format_case{"in.ppm", "out.ppm", true}),
                          [](const auto& info) {
-                           std::string name =
-                               std::string(info.param.input) + "_to_" + info.param.output;
-                           for (char& ch : name)
-                             if (ch == '.') ch = '_';
-                           return name;
+                           return input_to_output_name(info.param.input, info.param.output);
                          });
 
 TEST_F(cli_test, keeps_icc_profile_and_resolution) {

@@ -31,15 +31,18 @@ inline std::string read_whole_file(const std::filesystem::path& path) {
   return contents.str();
 }
 
-// `program` with `args`, stdin from /dev/null; its output goes through two files in `scratch`,
-// removed afterwards.
+// `program` with `args` and standard input from `input`; its output goes through two files in
+// `scratch`, removed afterwards. `prefix` goes before the program in the shell's command line
+// ("ulimit -f 8;", or a writer started with "&"), in a subshell of its own.
 inline run_result run_program(const std::string& program, const std::vector<std::string>& args,
-                              const std::filesystem::path& scratch) {
+                              const std::filesystem::path& scratch,
+                              const std::string& input = "/dev/null",
+                              const std::string& prefix = "") {
   const std::filesystem::path out = scratch / ".stdout", err = scratch / ".stderr";
-  std::string command = shell_quote(program);
+  std::string command = prefix + " " + shell_quote(program);
   for (const auto& arg : args) command += " " + shell_quote(arg);
-  command += " >" + shell_quote(out) + " 2>" + shell_quote(err) + " </dev/null";
-  const int status = std::system(command.c_str());
+  command += " >" + shell_quote(out) + " 2>" + shell_quote(err) + " <" + shell_quote(input);
+  const int status = std::system(("(" + command + ")").c_str());
   run_result result;
   result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = read_whole_file(out);
