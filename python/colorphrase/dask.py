@@ -25,8 +25,13 @@ from typing import Any, Iterable, Optional, Union
 import numpy as np
 
 from .adjustment import Adjustment
-from .files import output_paths, report_of
+from .files import output_paths, report, report_of
 from .images import ACCEPTED
+
+
+def _check_adjustment(adjustment: object) -> None:
+    if not isinstance(adjustment, Adjustment):
+        raise TypeError(f"adjustment is a {type(adjustment).__name__}, not a colorphrase.Adjustment")
 
 
 def _apply_block(block: np.ndarray, adjustment: Adjustment) -> np.ndarray:
@@ -41,8 +46,7 @@ def apply_array(array, adjustment: Adjustment):
     """
     import dask.array
 
-    if not isinstance(adjustment, Adjustment):
-        raise TypeError(f"adjustment is a {type(adjustment).__name__}, not a colorphrase.Adjustment")
+    _check_adjustment(adjustment)
     if not isinstance(array, dask.array.Array):
         raise TypeError(f"array is a {type(array).__name__}, not a dask.array.Array")
     if array.dtype != np.uint8 or array.ndim != 3 or array.shape[2] not in (3, 4):
@@ -70,16 +74,14 @@ def apply_files(
     Returns one report per input, in order: ``{"input", "output", "ok", "error"}``, where
     ``error`` is the reason text for a file that failed (None when it succeeded).
     """
-    if not isinstance(adjustment, Adjustment):
-        raise TypeError(f"adjustment is a {type(adjustment).__name__}, not a colorphrase.Adjustment")
+    _check_adjustment(adjustment)
     inputs = [os.fspath(path) for path in inputs]
     os.makedirs(out_dir, exist_ok=True)
     outputs, problems = output_paths(inputs, out_dir)
     if client is None:
         client = _default_client()
     reports: list[Optional[dict[str, Any]]] = [
-        None if problem is None else
-        {"input": source, "output": target, "ok": False, "error": problem}
+        None if problem is None else report(source, target, problem)
         for source, target, problem in zip(inputs, outputs, problems)
     ]
     todo = [i for i, report in enumerate(reports) if report is None]
@@ -93,8 +95,7 @@ def apply_files(
         try:
             reports[i] = future.result()
         except Exception as error:  # the worker itself failed (it died, or was lost)
-            reports[i] = {"input": inputs[i], "output": outputs[i], "ok": False,
-                          "error": f"{inputs[i]}: the task failed: {error!r}"}
+            reports[i] = report(inputs[i], outputs[i], f"{inputs[i]}: the task failed: {error!r}")
     return reports
 
 

@@ -122,14 +122,19 @@ def apply_file(source: PathLike, target: PathLike, adjustment: Adjustment) -> No
         raise OSError(f"{target}: cannot write: {error}") from None
 
 
+def report(source: PathLike, target: PathLike, error: Optional[str] = None) -> dict[str, Any]:
+    """One file's report line: ok without an error, else the error's text."""
+    return {"input": os.fspath(source), "output": os.fspath(target), "ok": error is None,
+            "error": error}
+
+
 def report_of(source: PathLike, target: PathLike, adjustment: Adjustment) -> dict[str, Any]:
     """apply_file, with the outcome as a report instead of an exception."""
-    entry: dict[str, Any] = {"input": os.fspath(source), "output": os.fspath(target)}
     try:
         apply_file(source, target, adjustment)
     except Exception as error:  # every failure is this file's, reported, never the batch's
-        return {**entry, "ok": False, "error": str(error)}
-    return {**entry, "ok": True, "error": None}
+        return report(source, target, str(error))
+    return report(source, target)
 
 
 def output_paths(inputs, out_dir: PathLike) -> tuple[list[str], list[Optional[str]]]:
