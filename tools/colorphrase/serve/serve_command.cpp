@@ -11,6 +11,7 @@
 
 #include "common/error_printer.h"
 #include "common/exit_codes.h"
+#include "common/terminal_text.h"
 #include "serve/image_store.h"
 #include "serve/request_checks.h"
 #include "serve/server.h"
@@ -74,12 +75,12 @@ int run_serve(const serve_arguments& args) {
     std::fprintf(stderr,
                  "colorphrase: warning: listening on %s, not only on this machine: anyone who can "
                  "reach it can use the page and send it images\n",
-                 args.host.c_str());
+                 terminal_safe(args.host).c_str());
   std::string error;
   const int code = serve::run_server(
       options, store, serve::route_settings{},
       [&](const std::string& url) {
-        std::printf("colorphrase serve: %s (Ctrl-C stops)\n", url.c_str());
+        std::printf("colorphrase serve: %s (Ctrl-C stops)\n", terminal_safe(url).c_str());
         std::fflush(stdout);
         if (args.open) open_in_browser(url);
       },
