@@ -1,12 +1,14 @@
 // What a printer driver may pass on from its user and its dialog: non-finite and huge stage
 // values, texts of only blanks or punctuation, any byte anywhere, very long texts, texts that end
 // at unreadable memory. Nothing may crash or hang; the bytes written stay defined and the same
-// on every path, and channels pushed out of range saturate.
+// on every path, and channels pushed out of range saturate. The phrase report a driver checks
+// first reads every one of these texts as the pass does.
 #include <gtest/gtest.h>
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -66,6 +68,38 @@ std::ostream& operator<<(std::ostream& out, const outcome& o) {
   return out;
 }
 
+size_t rules_read(const char* text, const char*& after) {
+  after = text;
+  rule_list* list = read_phrase_rules(after);
+  size_t count = 0;
+  for (const color_rule* rule = list->first_rule; rule != nullptr; rule = rule->next) ++count;
+  release_rule_list(list);
+  return count;
+}
+
+// What a driver checks before printing must be what the pass then does: the exported report
+// stops where the pass left the host's pointer, counts the rules the sentence loop builds, and
+// says what was expected (at a stop, at least a new sentence; at the end, at most the one word
+// an unfinished last sentence lacks).
+void expect_report_matches_the_pass(const char* text, const char* pass_stop) {
+  colorphrase_phrase_report report;
+  ASSERT_EQ(colorphrase_report_phrase(text, &report), 0);
+  EXPECT_EQ(report.stopped_at, pass_stop);
+  const char* after = nullptr;
+  EXPECT_EQ(report.rule_count, rules_read(text, after));
+  constexpr uint32_t sentence_start =
+      COLORPHRASE_EXPECTS_VERB | COLORPHRASE_EXPECTS_QUALIFIER | COLORPHRASE_EXPECTS_COLOR_CLASS;
+  constexpr uint32_t unfinished_sentence =
+      COLORPHRASE_EXPECTS_COLOR_CLASS | COLORPHRASE_EXPECTS_AMOUNT | COLORPHRASE_EXPECTS_EFFECT;
+  if (pass_stop != nullptr) {
+    EXPECT_EQ(report.expected & sentence_start, sentence_start);
+    EXPECT_EQ(report.expected & ~(sentence_start | unfinished_sentence), 0u);
+  } else {
+    EXPECT_EQ(report.expected & ~unfinished_sentence, 0u);
+    EXPECT_LE(std::popcount(report.expected), 1);
+  }
+}
+
 enum class path { slots, in_place, rows, one_pixel_at_a_time };
 
 // One call over interleaved pixels; `text` nullptr leaves the rule stage out.
@@ -95,6 +129,7 @@ outcome run(const std::vector<uint8_t>& pixels, const float* mimic, const float*
       break;
     }
   }
+  if (how == path::slots && text != nullptr) expect_report_matches_the_pass(text, host_text);
   return {how == path::in_place ? source : out, host_text == nullptr ? -1 : host_text - text};
 }
 
@@ -107,15 +142,6 @@ void expect_every_path_agrees(const std::vector<uint8_t>& pixels, const float* m
   EXPECT_EQ(run(pixels, mimic, tone, text, path::rows), first) << what << ": rows";
   EXPECT_EQ(run(pixels, mimic, tone, text, path::one_pixel_at_a_time), first)
       << what << ": one pixel at a time";
-}
-
-size_t rules_read(const char* text, const char*& after) {
-  after = text;
-  rule_list* list = read_phrase_rules(after);
-  size_t count = 0;
-  for (const color_rule* rule = list->first_rule; rule != nullptr; rule = rule->next) ++count;
-  release_rule_list(list);
-  return count;
 }
 
 const char* const rich_text =
