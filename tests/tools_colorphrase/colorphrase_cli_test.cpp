@@ -332,6 +332,37 @@ TEST_F(cli_test, batch_reports_a_failed_file_and_goes_on) {
   EXPECT_TRUE(load(path("tif/c.tif")));
 }
 
+// Two inputs of one name in --out-dir: the first names the output, whether or not it succeeds,
+// and the second is refused with the first one's name, never said to be written.
+TEST_F(cli_test, batch_inputs_of_one_name_make_one_output) {
+  fs::create_directories(path("x"));
+  fs::create_directories(path("y"));
+  ASSERT_TRUE(save(make_pixels(10, 10, 3), path("x/a.png")));
+  ASSERT_TRUE(save(make_pixels(12, 8, 3), path("y/a.png")));
+  const run_result result = run({"apply", path("x/a.png"), path("y/a.png"), "--out-dir",
+                                 path("out"), "--phrase", "Make reds more vivid."});
+  EXPECT_EQ(result.code, 3) << result.err;
+  EXPECT_NE(result.err.find("out/a.png: not made from " + path("y/a.png").string() +
+                            ": it is the output of " + path("x/a.png").string() +
+                            ", an earlier input of the same name"),
+            std::string::npos)
+      << result.err;
+  const auto written = load(path("out/a.png"));
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->width, 10);
+
+  write_file(path("x/b.png"), "broken");
+  ASSERT_TRUE(save(make_pixels(12, 8, 3), path("y/b.png")));
+  const run_result failed_first =
+      run({"apply", path("x/b.png"), path("y/b.png"), "--out-dir", path("out")});
+  EXPECT_EQ(failed_first.code, 3) << failed_first.err;
+  EXPECT_NE(failed_first.err.find("it is the output of " + path("x/b.png").string()),
+            std::string::npos)
+      << failed_first.err;
+  EXPECT_EQ(failed_first.err.find("written already"), std::string::npos) << failed_first.err;
+  EXPECT_FALSE(fs::exists(path("out/b.png")));
+}
+
 // The caret stands under the first byte of `word` in the line above it.
 ::testing::AssertionResult caret_under(const std::string& output, const std::string& line_text,
                                        const std::string& word) {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,12 +119,17 @@ int run_apply(const apply_arguments& args) {
 
   int worst = exit_ok;
   size_t failures = 0;
-  std::set<std::string> written;
+  // Each OUTPUT is made from one input only, the first that names it (whether or not that one
+  // succeeds), so a later input of the same name never replaces an earlier one's result.
+  std::map<std::string, std::string> input_of_output;
   for (const auto& [input, output] : jobs) {
     apply_result result;
-    if (!written.insert(fs::absolute(output).lexically_normal().string()).second) {
+    const auto [first, fresh] =
+        input_of_output.emplace(fs::absolute(output).lexically_normal().string(), input);
+    if (!fresh) {
       result.code = exit_output;
-      result.error = output + ": written already by an earlier input of the same name";
+      result.error = output + ": not made from " + input + ": it is the output of " +
+                     first->second + ", an earlier input of the same name";
     } else {
       result = apply_file(input, output, options);
     }
