@@ -43,15 +43,7 @@ constexpr int gap = 16;
 
 // The chart shrunk to a tile with its caption below.
 image_ref tile_image(VipsImage* chart, const std::string& caption_markup) {
-  image_ref small, label, joined;
-  const double scale = static_cast<double>(tile_width) / chart->Xsize;
-  if (vips_resize(chart, small.out(), scale, "kernel", VIPS_KERNEL_LINEAR, nullptr) != 0)
-    return image_ref();
-  label = label_image(caption_markup, tile_width, label_height, "sans 13");
-  if (!label) return image_ref();
-  if (vips_join(small.get(), label.get(), joined.out(), VIPS_DIRECTION_VERTICAL, nullptr) != 0)
-    return image_ref();
-  return joined;
+  return captioned_picture(chart, tile_width, caption_markup, label_height, "sans 13");
 }
 
 std::string describe_rules(const phrase_explanation& explanation) {
@@ -67,13 +59,6 @@ std::string describe_rules(const phrase_explanation& explanation) {
 }  // namespace
 
 int run_demo(const std::string& directory, bool quiet, std::string* error) {
-  std::error_code ec;
-  fs::create_directories(directory, ec);
-  if (!fs::is_directory(directory)) {
-    *error = directory + ": cannot create the directory" + (ec ? ": " + ec.message() : "");
-    return exit_output;
-  }
-
   const rgb_image chart = draw_test_chart();
   image_ref before(vips_image_new_from_memory_copy(
       chart.pixels.data(), chart.pixels.size(), chart.width, chart.height, 3, VIPS_FORMAT_UCHAR));
@@ -102,12 +87,9 @@ int run_demo(const std::string& directory, bool quiet, std::string* error) {
       return exit_usage;
     }
     const char* text = e.phrase;
-    prepared_pass pass(nullptr, nullptr, &text);
-    pass_state state;
-    state.pass = &pass;
-    image_ref processed = attach_pass(before.get(), &state);
-    image_ref after;
-    if (!processed || !(after = image_ref(vips_image_copy_memory(processed.get())))) {
+    const prepared_pass pass(nullptr, nullptr, &text);
+    const image_ref after = pass_in_memory(before.get(), pass);
+    if (!after) {
       *error = std::string("cannot process the chart: ") + take_vips_error();
       return exit_output;
     }

@@ -5,7 +5,8 @@
 
 namespace colorphrase::tools {
 
-// Writes chart.png, one PNG per example phrase and contact-sheet.png into `directory`. Returns an
+// Writes chart.png, one PNG per example phrase and contact-sheet.png into `directory`, which
+// exists. Returns an
 // exit code; on failure `error` names the file and the reason.
 int run_demo(const std::string& directory, bool quiet, std::string* error);
 

@@ -3,7 +3,9 @@
 #include <vips/vips.h>
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/error_printer.h"
 #include "common/exit_codes.h"
@@ -11,6 +13,8 @@
 #include "setting_strips.h"
 
 namespace colorphrase::tools {
+
+namespace fs = std::filesystem;
 
 struct demo_arguments {
   std::string directory = "demo";
@@ -37,9 +41,16 @@ demo_command::demo_command(CLI::App& app) : args_(std::make_shared<demo_argument
 
 int demo_command::run() const {
   if (args_->threads > 0) vips_concurrency_set(args_->threads);
+  const std::string& directory = args_->directory;
+  std::error_code ec;
+  fs::create_directories(directory, ec);
+  if (!fs::is_directory(directory)) {
+    print_error(directory + ": cannot create the directory" + (ec ? ": " + ec.message() : ""));
+    return exit_output;
+  }
   std::string error;
-  const int code = args_->strips ? run_setting_strips(args_->directory, &error)
-                                 : run_demo(args_->directory, args_->quiet, &error);
+  const int code = args_->strips ? run_setting_strips(directory, &error)
+                                 : run_demo(directory, args_->quiet, &error);
   if (code != exit_ok) print_error(error);
   return code;
 }

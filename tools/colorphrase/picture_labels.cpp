@@ -30,4 +30,17 @@ image_ref label_image(const std::string& markup, int width, int height, const ch
   return rgb;
 }
 
+image_ref captioned_picture(VipsImage* picture, int width, const std::string& caption_markup,
+                            int caption_height, const char* font) {
+  image_ref small, label, joined;
+  const double scale = static_cast<double>(width) / picture->Xsize;
+  if (vips_resize(picture, small.out(), scale, "kernel", VIPS_KERNEL_LINEAR, nullptr) != 0)
+    return image_ref();
+  label = label_image(caption_markup, width, caption_height, font);
+  if (!label) return image_ref();
+  if (vips_join(small.get(), label.get(), joined.out(), VIPS_DIRECTION_VERTICAL, nullptr) != 0)
+    return image_ref();
+  return joined;
+}
+
 }  // namespace colorphrase::tools

@@ -14,4 +14,9 @@ std::string escape_markup(const std::string& text);
 // fails.
 image_ref label_image(const std::string& markup, int width, int height, const char* font);
 
+// `picture` shrunk to `width` with the caption's label (caption_height high, in `font`) below
+// it; empty when libvips fails.
+image_ref captioned_picture(VipsImage* picture, int width, const std::string& caption_markup,
+                            int caption_height, const char* font);
+
 }  // namespace colorphrase::tools

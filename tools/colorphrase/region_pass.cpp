@@ -76,4 +76,12 @@ image_ref attach_pass(VipsImage* input, pass_state* state) {
   return output;
 }
 
+image_ref pass_in_memory(VipsImage* input, const prepared_pass& pass) {
+  pass_state state;
+  state.pass = &pass;
+  const image_ref processed = attach_pass(input, &state);
+  if (!processed) return image_ref();
+  return image_ref(vips_image_copy_memory(processed.get()));
+}
+
 }  // namespace colorphrase::tools

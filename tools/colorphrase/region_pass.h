@@ -18,4 +18,8 @@ struct pass_state {
 // it holds a reference to `input`.
 image_ref attach_pass(VipsImage* input, pass_state* state);
 
+// `input` run through `pass` at once and held in memory, for the small pictures the demo draws;
+// empty when libvips fails (its error is left for take_vips_error).
+image_ref pass_in_memory(VipsImage* input, const prepared_pass& pass);
+
 }  // namespace colorphrase::tools

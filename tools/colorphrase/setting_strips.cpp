@@ -142,15 +142,10 @@ constexpr int gap = 8;
 image_ref draw_tile(VipsImage* chart_part, const strip_tile& tile, std::string* error) {
   const prepared_pass pass(tile.mimic ? tile.mimic->data() : nullptr,
                            tile.tone ? tile.tone->data() : nullptr, nullptr);
-  pass_state state;
-  state.pass = &pass;
-  image_ref processed = attach_pass(chart_part, &state);
-  image_ref done, small, label, joined;
-  const double scale = static_cast<double>(tile_width) / chart_part->Xsize;
-  if (!processed || !(done = image_ref(vips_image_copy_memory(processed.get()))) ||
-      vips_resize(done.get(), small.out(), scale, "kernel", VIPS_KERNEL_LINEAR, nullptr) != 0 ||
-      !(label = label_image(escape_markup(tile.caption), tile_width, caption_height, "sans 13")) ||
-      vips_join(small.get(), label.get(), joined.out(), VIPS_DIRECTION_VERTICAL, nullptr) != 0) {
+  const image_ref done = pass_in_memory(chart_part, pass);
+  image_ref joined;
+  if (!done || !(joined = captioned_picture(done.get(), tile_width, escape_markup(tile.caption),
+                                            caption_height, "sans 13"))) {
     *error = "cannot draw a strip: " + take_vips_error();
     return image_ref();
   }
@@ -189,12 +184,6 @@ image_ref draw_strip(VipsImage* chart_part, const strip& s, std::string* error) 
 }  // namespace
 
 int run_setting_strips(const std::string& directory, std::string* error) {
-  std::error_code ec;
-  fs::create_directories(directory, ec);
-  if (!fs::is_directory(directory)) {
-    *error = directory + ": cannot create the directory" + (ec ? ": " + ec.message() : "");
-    return exit_output;
-  }
   const rgb_image chart = draw_test_chart();
   image_ref whole(vips_image_new_from_memory_copy(chart.pixels.data(), chart.pixels.size(),
                                                   chart.width, chart.height, 3, VIPS_FORMAT_UCHAR));

@@ -6,7 +6,8 @@
 
 namespace colorphrase::tools {
 
-// Writes one PNG per strip into `directory` (tone-1-lightness.png ... mimic-17-yellow.png) and
+// Writes one PNG per strip into `directory`, which exists (tone-1-lightness.png ...
+// mimic-17-yellow.png), and
 // prints the path of each. Returns an exit code; on failure `error` names the file and the
 // reason.
 int run_setting_strips(const std::string& directory, std::string* error);
