@@ -154,6 +154,23 @@ bool contiguous_in_slots(const slot_walk& walk, uint32_t n, const batch_kernel_s
   return d <= s || d - s >= slots;
 }
 
+// With no stage, a walk block whose slots name contiguous pixels with the destination not
+// ahead of the source is copied at once: moving the bytes forward one pixel at a time gives
+// what memmove gives. Other blocks are copied through their slots.
+void copy_pixels(slot_walk walk, uint32_t count) {
+  const batch_kernel_set& kernels = best_kernels();
+  for (uint32_t done = 0; done < count;) {
+    uint32_t n = count - done < walk_block_pixels ? count - done : walk_block_pixels;
+    n = n < walk.left_in_row() ? n : walk.left_in_row();
+    if (walk.slots_three_apart() && contiguous_in_slots(walk, n, kernels))
+      std::memmove(walk.destination_slots()[0], walk.source_slots()[0], size_t{3} * n);
+    else
+      copy_pixels<slot_walk>(walk, n);
+    walk.skip(n);
+    done += n;
+  }
+}
+
 // The slot walk in walk blocks, each within one row: a block whose slots name contiguous pixels
 // runs as such.
 void batch_pixels(slot_walk walk, uint32_t count, const prepared_pass& prepared,

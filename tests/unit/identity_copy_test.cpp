@@ -1,6 +1,7 @@
 // A call with no stage copies its rows: the bytes of every pixel and nothing of the padding.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,31 @@ TEST(IdentityCopy, DifferentStridesKeepEachRow) {
   for (size_t y = 0; y < height; ++y)
     for (size_t x = 0; x < size_t{3} * width; ++x)
       ASSERT_EQ(out[y * destination_stride + x], source[y * source_stride + x]);
+}
+
+// Through pointer slots over one buffer, the destination some bytes behind or ahead of the
+// source: the bytes of a copy made pixel by pixel, in pass order, each pixel reading what earlier
+// pixels wrote.
+TEST(IdentityCopy, PointerSlotsOverOneBufferCopyAsPixelByPixel) {
+  constexpr uint32_t pixels = 5000;  // more than one walk block of the pass
+  for (std::ptrdiff_t shift : {-7, -3, -1, 0, 1, 2, 3, 4, 9}) {
+    const size_t margin = 16;
+    std::vector<uint8_t> buffer = numbered(3 * size_t{pixels} + 2 * margin);
+    std::vector<uint8_t> expected = buffer;
+    std::vector<unsigned char*> source(3 * size_t{pixels}), destination(3 * size_t{pixels});
+    for (size_t i = 0; i < source.size(); ++i) {
+      source[i] = buffer.data() + margin + i;
+      destination[i] = buffer.data() + margin + i + shift;
+    }
+    for (size_t p = 0; p < pixels; ++p) {
+      uint8_t rgb[3];
+      for (size_t c = 0; c < 3; ++c) rgb[c] = expected[margin + 3 * p + c];
+      for (size_t c = 0; c < 3; ++c) expected[margin + 3 * p + c + shift] = rgb[c];
+    }
+    process_mimic_data(source.data(), destination.data(), 3, pixels, 0, 0, nullptr, nullptr,
+                       nullptr);
+    EXPECT_EQ(buffer, expected) << "destination " << shift << " bytes from the source";
+  }
 }
 
 }  // namespace
