@@ -103,9 +103,7 @@ int run_apply(const apply_arguments& args) {
   }
 
   if (args.threads > 0) vips_concurrency_set(args.threads);
-  const char* text = phrase ? phrase->c_str() : nullptr;
-  prepared_pass pass(mimic ? mimic->data() : nullptr, tone ? tone->data() : nullptr,
-                     phrase ? &text : nullptr);
+  const prepared_pass pass = prepare_pass(*inputs);
 
   apply_options options;
   options.pass = &pass;

@@ -80,6 +80,13 @@ std::optional<std::vector<float>> load_numbers(const std::string& value, size_t 
   return numbers;
 }
 
+prepared_pass prepare_pass(const adjustment_inputs& inputs) {
+  const char* text = inputs.phrase ? inputs.phrase->c_str() : nullptr;
+  return prepared_pass(inputs.mimic ? inputs.mimic->data() : nullptr,
+                       inputs.tone ? inputs.tone->data() : nullptr,
+                       inputs.phrase ? &text : nullptr);
+}
+
 std::optional<adjustment_inputs> read_adjustment_inputs(const adjustment_arguments& args,
                                                         number_lookup lookup, std::string* error) {
   adjustment_inputs inputs;

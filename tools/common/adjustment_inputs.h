@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core_interface.h"
+
 namespace colorphrase::tools {
 
 constexpr size_t mimic_count = 19;  // the curve, then the images of the six primaries
@@ -58,6 +60,9 @@ struct adjustment_inputs {
   std::optional<std::vector<float>> mimic;
   std::optional<std::vector<float>> tone;
 };
+
+// The pass of `inputs`, each part left out when absent; `inputs` must outlive it.
+prepared_pass prepare_pass(const adjustment_inputs& inputs);
 
 // Reads the phrase (from its file when one was named), then the mimic block, then the tone
 // settings. On the first failure gives nullopt and sets `error` to the message to show.

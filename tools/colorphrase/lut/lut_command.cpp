@@ -118,9 +118,7 @@ int run_lut(const lut_arguments& args) {
     return exit_usage;
   }
 
-  const char* text = phrase ? phrase->c_str() : nullptr;
-  const prepared_pass pass(mimic ? mimic->data() : nullptr, tone ? tone->data() : nullptr,
-                           phrase ? &text : nullptr);
+  const prepared_pass pass = prepare_pass(*inputs);
   const int points = args.format == "hald" ? lut::hald_grid_size(size) : size;
   lut::lut_grid grid = lut::sample_grid(pass.chain(), points);
   if (args.applier == "truncating") lut::offset_for_truncating(grid);
