@@ -6,6 +6,7 @@
 // as consecutive three-byte pixels that cannot, read and written a word at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -76,8 +77,8 @@ struct interleaved_target {
 // One pixel's colour into a chunk's collection: stored whether or not it is new, without a
 // branch (a repeat's copy is overwritten by the next new colour); the pixel takes the index of
 // the latest distinct colour's result. Returns whether the colour repeats the last one.
-inline bool collect_colour(uint32_t colour, uint32_t* colours, int& distinct, uint32_t& last_colour,
-                           uint16_t& result_index) {
+inline bool collect_colour(uint32_t colour, uint32_t* colours, ptrdiff_t& distinct,
+                           uint32_t& last_colour, uint16_t& result_index) {
   colours[distinct] = colour;
   const bool repeat = colour == last_colour;
   distinct += !repeat;
@@ -98,8 +99,9 @@ class walked_pixels {
 
   explicit walked_pixels(Walk walk) : walk_(walk) {}
 
-  int collect(int limit, uint32_t* colours, uint16_t* result_of, int& distinct,
+  int collect(int limit, uint32_t* colours, uint16_t* result_of, int& distinct_count,
               uint32_t& last_colour) {
+    ptrdiff_t distinct = distinct_count;
     int pixels = 0;
     write_span written;
     pixel_samples p = have_pending_ ? pending_ : walk_.next();
@@ -117,6 +119,7 @@ class walked_pixels {
         break;
       }
     }
+    distinct_count = static_cast<int>(distinct);
     return pixels;
   }
 
@@ -142,8 +145,10 @@ class interleaved_pixels {
   interleaved_pixels(const uint8_t* source, uint8_t* destination, uint32_t count)
       : source_(source), source_end_(source + size_t{3} * count), destination_(destination) {}
 
-  int collect(int limit, uint32_t* colours, uint16_t* result_of, int& distinct,
+  int collect(int limit, uint32_t* colours, uint16_t* result_of, int& distinct_count,
               uint32_t& last_colour) {
+    // Indexed in the address width, so that no step widens the count.
+    ptrdiff_t distinct = distinct_count;
     constexpr size_t repeat_block_bytes = size_t{3} * repeat_block_pixels;
     const uint8_t* s = source_;
     // The last pixel of all is read by bytes: nothing may be read past it.
@@ -160,7 +165,7 @@ class interleaved_pixels {
         s += repeat_block_bytes;
         continue;
       }
-      const int distinct_before = distinct;
+      const ptrdiff_t distinct_before = distinct;
 #pragma GCC unroll 16
       for (int k = 0; k < repeat_block_pixels; ++k, ++i, s += 3)
         collect_colour(read_word(s) & 0xffffff, colours, distinct, last_colour, result_of[i]);
@@ -171,6 +176,7 @@ class interleaved_pixels {
     for (; i < limit; ++i, s += 3)
       collect_colour(pack_samples(s[0], s[1], s[2]), colours, distinct, last_colour, result_of[i]);
     source_ = s;
+    distinct_count = static_cast<int>(distinct);
     return limit;
   }
 
