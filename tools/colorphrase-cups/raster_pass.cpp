@@ -132,6 +132,13 @@ raster_outcome filter_raster(int input_fd, int output_fd, const prepared_pass* p
     return out != nullptr;
   };
 
+  // The ERROR line of a header that cannot be used; the job ends there.
+  auto refuse_header = [&](int page, const std::string& why) {
+    log_message(log_level::error,
+                "the header of " + page_label(page) + " is not valid: " + why + job_ends_at(page));
+    outcome.ok = false;
+  };
+
   std::vector<unsigned char> band;
   std::set<std::string> warned_kinds;  // one warning per kind of page a job cannot adjust
   uint64_t delivered_at_page_end = reader.delivered();
@@ -140,9 +147,7 @@ raster_outcome filter_raster(int input_fd, int output_fd, const prepared_pass* p
     if (!cupsRasterReadHeader2(in, &header)) {
       const std::string next = page_label(outcome.pages + 1);
       if (!reader.refusal().empty()) {
-        log_message(log_level::error, "the header of " + next + " is not valid: " +
-                                          reader.refusal() + job_ends_at(outcome.pages + 1));
-        outcome.ok = false;
+        refuse_header(outcome.pages + 1, reader.refusal());
       } else if (reader.error() != 0) {
         log_message(log_level::error,
                     "cannot read the header of " + next + ": " + std::strerror(reader.error()));
@@ -154,9 +159,7 @@ raster_outcome filter_raster(int input_fd, int output_fd, const prepared_pass* p
                     "the input ends inside the header of " + next + job_ends_at(outcome.pages + 1));
         outcome.ok = false;
       } else {
-        log_message(log_level::error, "the header of " + next + " is not valid: " +
-                                          libcups_error() + job_ends_at(outcome.pages + 1));
-        outcome.ok = false;
+        refuse_header(outcome.pages + 1, libcups_error());
       }
       break;
     }
@@ -166,9 +169,7 @@ raster_outcome filter_raster(int input_fd, int output_fd, const prepared_pass* p
     // A page whose header is wrong cannot be copied either: its lines are of unknown length,
     // so the rest of the stream cannot be found and the job ends after the pages before it.
     if (const std::string problem = geometry_problem(geometry); !problem.empty()) {
-      log_message(log_level::error, "the header of " + page_label(page) +
-                                        " is not valid: " + problem + job_ends_at(page));
-      outcome.ok = false;
+      refuse_header(page, problem);
       break;
     }
     if (out == nullptr && !open_output(&header)) {
