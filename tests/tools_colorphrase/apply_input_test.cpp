@@ -2,6 +2,8 @@
 // devices, option files without end, a NUL in a phrase, and memory limits.
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "cli_support.h"
 
 namespace {
@@ -110,6 +112,8 @@ TEST_P(stream_input, is_read_once_or_refused) {
     args[1] = "/dev/zero";
   } else if (name == "phrase_file_dev_zero") {
     args = {"apply", path("in.png"), path("out.png"), "--phrase-file", "/dev/zero"};
+  } else if (name == "mimic_file_dev_zero") {
+    args = {"apply", path("in.png"), path("out.png"), "--mimic", "/dev/zero"};
   } else if (name == "phrase_file_fifo_without_writer") {
     args = {"apply", path("in.png"), path("out.png"), "--phrase-file", path("fifo")};
   } else if (name == "tone_file_of_two_megabytes") {
@@ -138,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       stream_case{"empty_standard_input", 2, "standard input: no data"},
                       stream_case{"dev_zero", 2, "is a device, not a file"},
                       stream_case{"phrase_file_dev_zero", 1, "is a device, not a file"},
+                      stream_case{"mimic_file_dev_zero", 1, "is a device, not a file"},
                       stream_case{"phrase_file_fifo_without_writer", 0, ""},
                       stream_case{"tone_file_of_two_megabytes", 1, "is larger than 1 MiB"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -163,19 +168,23 @@ TEST_F(cli_test, a_nul_in_a_phrase_file_warns_and_fails_under_strict) {
 #ifndef COLORPHRASE_CLI_SANITIZED
 // Under an address-space limit the run succeeds, with fewer threads if libvips cannot start
 // them all, or says it ran out of memory: never a crash, never "corrupt", never a leftover file.
-// Sixteen threads whatever the machine, as on a large one.
+// Sixteen threads whatever the machine, as on a large one. At 1 GB and 400 MB the run fits once
+// the threads adapt (sixteen at once do not: "Error creating thread"), so it must succeed.
 TEST_F(cli_test, memory_limits_give_a_result_or_out_of_memory) {
   ASSERT_TRUE(save(make_pixels(4000, 3000, 3), path("big.jpg")));
-  for (const char* limit : {"1000000", "400000", "160000"}) {
+  for (const auto& [limit, must_succeed] :
+       {std::pair{"1000000", true}, std::pair{"400000", true}, std::pair{"160000", false}}) {
     SCOPED_TRACE(std::string("ulimit -v ") + limit);
     const run_result result = run({"apply", path("big.jpg"), path("out.png"), "--phrase",
                                    "Make reds more vivid.", "-q", "--threads", "16"},
                                   "/dev/null", std::string("ulimit -v ") + limit + ";");
-    EXPECT_TRUE(result.code == 0 || result.code == 3) << result.code << " " << result.err;
+    if (must_succeed) {
+      EXPECT_EQ(result.code, 0) << result.err;
+    } else {
+      EXPECT_TRUE(result.code == 0 || result.code == 3) << result.code << " " << result.err;
+    }
     if (result.code == 3) {
-      EXPECT_TRUE(result.err.find("memory") != std::string::npos ||
-                  result.err.find("thread") != std::string::npos)
-          << result.err;
+      EXPECT_NE(result.err.find("out of memory"), std::string::npos) << result.err;
     }
     EXPECT_EQ(result.err.find("corrupt"), std::string::npos) << result.err;
     EXPECT_EQ(stray_files({"big.jpg", "out.png"}), std::vector<std::string>{});
