@@ -4,12 +4,19 @@
 // on every path, and channels pushed out of range saturate. The phrase report a driver checks
 // first reads every one of these texts as the pass does.
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cctype>
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -459,6 +466,68 @@ TEST_F(TextAtUnreadableMemory, SentenceRunningIntoUnreadableMemoryDoesNotCrash) 
         },
         ::testing::ExitedWithCode(0), "")
         << readable << " readable";
+  }
+}
+
+// The system refusing what the readability probes use: process_vm_readv (as under a seccomp
+// profile), and, with `no_pipes`, new pipes (as when no file descriptor is left). Only in a
+// forked child: it cannot be undone. False when the system takes no filter.
+bool refuse_probe_system_calls(bool no_pipes) {
+  sock_filter rules[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_process_vm_readv, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pipe2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, no_pipes ? SECCOMP_RET_ERRNO | EMFILE : SECCOMP_RET_ALLOW),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pipe, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, no_pipes ? SECCOMP_RET_ERRNO | EMFILE : SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(rules)), rules};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+bool system_takes_filters() {
+  const pid_t child = fork();
+  if (child == 0) _exit(refuse_probe_system_calls(true) ? 0 : 1);
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// Found by hostile-environment runs: with process_vm_readv refused and no descriptor left for
+// the pipe probe, the last resort assumed readable and an unterminated text ending at unreadable
+// memory faulted; with only process_vm_readv refused, the pipe probe read past a heap text's
+// zero (the address sanitizer saw it). Expected: the call returns, reading no further than the
+// text's first page or its zero, and the text pointer stays within what was readable.
+TEST_F(TextAtUnreadableMemory, RefusedProbesNeverReadPastWhatIsKnown) {
+  if (!system_takes_filters()) GTEST_SKIP() << "no seccomp filters here";
+  const std::vector<uint8_t> pixels = palette();
+  const outcome two_rules = run(pixels, nullptr, nullptr, two_sentences.c_str());
+  for (bool no_pipes : {false, true}) {
+    SCOPED_TRACE(no_pipes ? "no probe at all" : "pipe probe only");
+    // A heap text of exactly its own bytes reads as anywhere else.
+    EXPECT_EXIT(
+        {
+          if (!refuse_probe_system_calls(no_pipes)) _exit(2);
+          const std::unique_ptr<char[]> text(new char[two_sentences.size() + 1]);
+          std::memcpy(text.get(), two_sentences.c_str(), two_sentences.size() + 1);
+          _exit(run(pixels, nullptr, nullptr, text.get()) == two_rules ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // An unterminated text running into the unreadable page.
+    for (size_t readable : {16, 21, 30, 43}) {
+      const char* text = place(two_sentences, readable);
+      EXPECT_EXIT(
+          {
+            if (!refuse_probe_system_calls(no_pipes)) _exit(2);
+            const outcome o = run(pixels, nullptr, nullptr, text);
+            _exit(o.text_offset >= 0 && o.text_offset <= static_cast<long>(readable) ? 0 : 1);
+          },
+          ::testing::ExitedWithCode(0), "")
+          << readable << " readable";
+    }
   }
 }
 
