@@ -138,12 +138,22 @@ def report_of(source: PathLike, target: PathLike, adjustment: Adjustment) -> dic
 
 
 def output_paths(inputs, out_dir: PathLike) -> tuple[list[str], list[Optional[str]]]:
-    """Each input's output in ``out_dir`` (same name), and for a name met twice the error."""
-    outputs, problems, seen = [], [], set()
+    """Each input's output in ``out_dir`` (same name), and for a name met twice the error.
+
+    An output is made from the first input that names it (whether or not that one succeeds);
+    a later input of the same name is refused with the first one's name, as
+    ``colorphrase apply --out-dir`` refuses it.
+    """
+    outputs, problems, input_of_output = [], [], {}
     for source in inputs:
-        target = os.path.join(os.fspath(out_dir), os.path.basename(os.fspath(source)))
+        source = os.fspath(source)
+        target = os.path.join(os.fspath(out_dir), os.path.basename(source))
         outputs.append(target)
-        problems.append(f"{target}: written already by an earlier input of the same name"
-                        if target in seen else None)
-        seen.add(target)
+        first = input_of_output.get(target)
+        if first is None:
+            input_of_output[target] = source
+            problems.append(None)
+        else:
+            problems.append(f"{target}: not made from {source}: it is the output of {first}, "
+                            "an earlier input of the same name")
     return outputs, problems

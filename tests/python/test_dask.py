@@ -131,6 +131,8 @@ def test_a_name_met_twice_and_an_unreadable_mode_are_reported(tmp_path):
         [tmp_path / "a" / "x.png", tmp_path / "b" / "x.png", tmp_path / "a" / "cmyk.tif"],
         tmp_path / "out", ADJUSTMENT)
     assert [r["ok"] for r in reports] == [True, False, False]
-    assert "written already" in reports[1]["error"]
+    assert reports[1]["error"] == (
+        f"{tmp_path / 'out' / 'x.png'}: not made from {tmp_path / 'b' / 'x.png'}: it is the output "
+        f"of {tmp_path / 'a' / 'x.png'}, an earlier input of the same name")
     assert "CMYK" in reports[2]["error"]
     assert sorted(p.name for p in (tmp_path / "out").iterdir()) == ["x.png"]
