@@ -12,19 +12,22 @@
 #include "serve/api_request.h"
 
 using namespace colorphrase::serve;
+using colorphrase::tools::adjustment_inputs;
+using colorphrase::tools::mimic_count;
+using colorphrase::tools::tone_count;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const parsed_request parsed =
       parse_render_request(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!parsed.error.empty()) return 0;
-  const adjustment& inputs = parsed.request.inputs;
+  const adjustment_inputs& inputs = parsed.request.inputs;
   auto finite = [](const std::vector<float>& numbers) {
     for (const float number : numbers)
       if (!std::isfinite(number)) return false;
     return true;
   };
-  if (inputs.tone && (inputs.tone->size() != 6 || !finite(*inputs.tone))) std::abort();
-  if (inputs.mimic && (inputs.mimic->size() != 19 || !finite(*inputs.mimic))) std::abort();
+  if (inputs.tone && (inputs.tone->size() != tone_count || !finite(*inputs.tone))) std::abort();
+  if (inputs.mimic && (inputs.mimic->size() != mimic_count || !finite(*inputs.mimic))) std::abort();
   if (parsed.request.width && *parsed.request.width < 1) std::abort();
   if (inputs.phrase && inputs.phrase->find('\0') != std::string::npos) std::abort();
   return 0;

@@ -11,7 +11,7 @@ namespace colorphrase::serve {
 
 struct render_request {
   std::string image = "chart";  // an id from /api/images
-  adjustment inputs;
+  tools::adjustment_inputs inputs;
   std::optional<int> width;  // absent: full size
   render_view view = render_view::after;
   std::string format;  // downloads only

@@ -69,7 +69,7 @@ std::string file_stem(const std::string& name) {
 
 bool is_download_format(const std::string& format) { return find_format(format) != nullptr; }
 
-download_file make_download(const stored_image& image, const adjustment& inputs,
+download_file make_download(const stored_image& image, const tools::adjustment_inputs& inputs,
                             const std::string& format, std::chrono::milliseconds time_limit) {
   download_file file;
   const format_entry* entry = find_format(format);
@@ -121,10 +121,7 @@ download_file make_download(const stored_image& image, const adjustment& inputs,
   // The LUT files, as `colorphrase lut` writes them at its default sizes.
   if (!inputs.phrase && !inputs.mimic && !inputs.tone)
     return fail(400, "nothing to bake: type a phrase, or set the tone or the mimic block");
-  const char* text = inputs.phrase ? inputs.phrase->c_str() : nullptr;
-  const prepared_pass pass(inputs.mimic ? inputs.mimic->data() : nullptr,
-                           inputs.tone ? inputs.tone->data() : nullptr,
-                           inputs.phrase ? &text : nullptr);
+  const prepared_pass pass = tools::prepare_pass(inputs);
   const std::string description =
       lut::describe_adjustment(inputs.phrase, inputs.mimic.has_value(), inputs.tone.has_value());
   const int points = format == "cube"   ? lut::cube_default_size

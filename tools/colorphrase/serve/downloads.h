@@ -23,7 +23,7 @@ struct download_file {
 // --phrase-file), "tone" and "mimic" (number files for --tone and --mimic).
 bool is_download_format(const std::string& format);
 
-download_file make_download(const stored_image& image, const adjustment& inputs,
+download_file make_download(const stored_image& image, const tools::adjustment_inputs& inputs,
                             const std::string& format, std::chrono::milliseconds time_limit);
 
 }  // namespace colorphrase::serve

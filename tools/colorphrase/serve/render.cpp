@@ -123,8 +123,9 @@ image_ref scale_to_width(VipsImage* source, std::optional<int> width) {
   return scaled;
 }
 
-render_result render_image(VipsImage* source, std::optional<int> width, const adjustment& inputs,
-                           render_view view, std::chrono::milliseconds time_limit) {
+render_result render_image(VipsImage* source, std::optional<int> width,
+                           const tools::adjustment_inputs& inputs, render_view view,
+                           std::chrono::milliseconds time_limit) {
   render_result result;
   deadline_watch watch;
   watch.end = std::chrono::steady_clock::now() + time_limit;
@@ -155,10 +156,7 @@ render_result render_image(VipsImage* source, std::optional<int> width, const ad
     return result;
   }
 
-  const char* text = inputs.phrase ? inputs.phrase->c_str() : nullptr;
-  const prepared_pass pass(inputs.mimic ? inputs.mimic->data() : nullptr,
-                           inputs.tone ? inputs.tone->data() : nullptr,
-                           inputs.phrase ? &text : nullptr);
+  const prepared_pass pass = tools::prepare_pass(inputs);
   tools::pass_state state;
   state.pass = &pass;
   image_ref lazy_after = tools::attach_pass(scaled.get(), &state);

@@ -9,16 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "common/adjustment_inputs.h"
 #include "vips_support.h"
 
 namespace colorphrase::serve {
-
-// The three inputs of the pass; each is left out when absent.
-struct adjustment {
-  std::optional<std::string> phrase;
-  std::optional<std::vector<float>> mimic;  // 19 numbers
-  std::optional<std::vector<float>> tone;   // 6 numbers, the host's order
-};
 
 enum class render_view {
   after,   // the pass applied
@@ -45,8 +39,9 @@ const std::vector<heat_stop>& change_scale();
 // `width` absent, or at least the image's own width: not scaled. Renders beyond `time_limit`
 // are stopped and reported (status 503). At most one render per core runs at a time; the others
 // wait for a turn.
-render_result render_image(VipsImage* source, std::optional<int> width, const adjustment& inputs,
-                           render_view view, std::chrono::milliseconds time_limit);
+render_result render_image(VipsImage* source, std::optional<int> width,
+                           const tools::adjustment_inputs& inputs, render_view view,
+                           std::chrono::milliseconds time_limit);
 
 // The image scaled to `width` pixels across (the height follows), or the image itself when it is
 // not wider than that.
