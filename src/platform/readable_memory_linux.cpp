@@ -93,6 +93,10 @@ bool readable_extent::covers(const char* at, size_t length) noexcept {
   const uintptr_t start = reinterpret_cast<uintptr_t>(at), end = start + length;
   if (verified_end_ == 0 || start > verified_end_) verified_end_ = start;
   while (verified_end_ < end) {
+    // A zero before the next page ends the text there: asking about that page would read past
+    // the text. The caller then reads up to the zero through readable_prefix.
+    for (const char* byte = at; byte < at + (verified_end_ - start); ++byte)
+      if (*byte == 0) return false;
     // An address worked out from page arithmetic; the probe only asks the kernel about it.
     // NOLINTNEXTLINE(performance-no-int-to-ptr)
     const long readable = probe_(reinterpret_cast<const void*>(verified_end_), 1);

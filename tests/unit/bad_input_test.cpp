@@ -499,21 +499,26 @@ bool system_takes_filters() {
 // Found by hostile-environment runs: with process_vm_readv refused and no descriptor left for
 // the pipe probe, the last resort assumed readable and an unterminated text ending at unreadable
 // memory faulted; with only process_vm_readv refused, the pipe probe read past a heap text's
-// zero (the address sanitizer saw it). Expected: the call returns, reading no further than the
-// text's first page or its zero, and the text pointer stays within what was readable.
+// zero (the address sanitizer saw it), and later asked about the page after a text ending just
+// before it. Expected: the call returns, reading no further than the text's first page or its
+// zero, and the text pointer stays within what was readable.
 TEST_F(TextAtUnreadableMemory, RefusedProbesNeverReadPastWhatIsKnown) {
   if (!system_takes_filters()) GTEST_SKIP() << "no seccomp filters here";
   const std::vector<uint8_t> pixels = palette();
   const outcome two_rules = run(pixels, nullptr, nullptr, two_sentences.c_str());
   for (bool no_pipes : {false, true}) {
     SCOPED_TRACE(no_pipes ? "no probe at all" : "pipe probe only");
-    // A heap text of exactly its own bytes reads as anywhere else.
+    // A text whose zero lies 4 bytes before the end of its page, the next page readable but
+    // not the text's (poisoned for the address sanitizer, as the next heap block would be),
+    // reads as anywhere else, and nothing after its zero is asked about.
     EXPECT_EXIT(
         {
           if (!refuse_probe_system_calls(no_pipes)) _exit(2);
-          const std::unique_ptr<char[]> text(new char[two_sentences.size() + 1]);
-          std::memcpy(text.get(), two_sentences.c_str(), two_sentences.size() + 1);
-          _exit(run(pixels, nullptr, nullptr, text.get()) == two_rules ? 0 : 1);
+          if (mprotect(base_ + page_, page_, PROT_READ | PROT_WRITE) != 0) _exit(3);
+          char* text = base_ + page_ - 4 - (two_sentences.size() + 1);
+          std::memcpy(text, two_sentences.c_str(), two_sentences.size() + 1);
+          ASAN_POISON_MEMORY_REGION(base_ + page_ - 4, page_ + 4);
+          _exit(run(pixels, nullptr, nullptr, text) == two_rules ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     // An unterminated text running into the unreadable page.

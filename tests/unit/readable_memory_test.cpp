@@ -1,5 +1,6 @@
 // The readability probe against a real guard page.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cstring>
 
@@ -63,6 +64,34 @@ TEST_F(GuardPage, ProbesStopAfterTheTextsZero) {
 }
 
 long refuse_every_probe(const void*, size_t) noexcept { return -1; }
+
+// The real probe, noting the furthest byte it read (it stops after a zero).
+const char* furthest_read = nullptr;
+long recording_probe(const void* at, size_t length) noexcept {
+  const long readable = probe_readable_prefix(at, length);
+  const char* last = static_cast<const char*>(at) + (readable > 1 ? readable - 1 : 0);
+  if (furthest_read == nullptr || last > furthest_read) furthest_read = last;
+  return readable;
+}
+
+// A text ending just before a page boundary: the extent does not ask about the next page (that
+// would read past the text), and the caller learns the end through readable_prefix.
+TEST_F(GuardPage, AZeroBeforeThePageEndKeepsProbesOffTheNextPage) {
+  ASSERT_EQ(mprotect(base_ + page_, page_, PROT_READ | PROT_WRITE), 0);
+  char* text = base_ + page_ - 12;
+  std::memcpy(text, "Make reds", 10);  // its zero 3 bytes before the next page
+  furthest_read = nullptr;
+  readable_extent extent(recording_probe);
+  EXPECT_TRUE(extent.covers(text, 1));
+  EXPECT_FALSE(extent.covers(text + 5, 21));
+  EXPECT_EQ(extent.readable_prefix(text + 5, 21), 5u);
+  EXPECT_LE(furthest_read, text + 9);
+  // A text going on into the next page: asking about it reads no further than the text.
+  text[9] = ' ';
+  std::memcpy(base_ + page_, "more vivid.", 12);
+  EXPECT_TRUE(extent.covers(text + 5, 21));
+  EXPECT_LE(furthest_read, base_ + page_);
+}
 
 // Where the system cannot tell, only the page of the text's first byte counts as readable: an
 // unterminated text stops at that page's end instead of faulting on the next.
