@@ -127,7 +127,12 @@ const std::string hostile =
 TEST_F(explain_output_test, echoed_phrase_text_cannot_drive_the_terminal) {
   const std::string file = write_phrase(hostile);
   const std::string out_file = (dir_ / "out.cube").string();
+  // A settings file whose third number is a window title: its error quotes that item.
+  const std::string numbers = (dir_ / "numbers.txt").string();
+  std::ofstream(numbers, std::ios::binary) << "0 0 \x1b]0;owned\x07 0 0 0\n";
   const std::vector<std::vector<std::string>> commands = {
+      {"apply", "--tone", numbers, "in.png", "out.png"},
+      {"apply", "--mimic", numbers, "in.png", "out.png"},
       {"explain", hostile},
       {"explain", "--phrase-file", file},
       {"apply", "--strict", "--phrase-file", file, "in.png", "out.png"},
