@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 
 #include "common/core_interface.h"
 #include "lut/cube_writer.h"
@@ -18,13 +20,14 @@ namespace {
 struct format_entry {
   const char* format;
   const char* content_type;
-  const char* suffix;
+  const char* suffix;  // after the image's own name for the image formats
+  std::optional<image_format> image = std::nullopt;  // the image at full size, so encoded
 };
 
 const format_entry formats[] = {
-    {"png", "image/png", "-adjusted.png"},
-    {"jpeg", "image/jpeg", "-adjusted.jpg"},
-    {"tiff", "image/tiff", "-adjusted.tif"},
+    {"png", "image/png", "-adjusted.png", image_format::png},
+    {"jpeg", "image/jpeg", "-adjusted.jpg", image_format::jpeg},
+    {"tiff", "image/tiff", "-adjusted.tif", image_format::tiff},
     {"cube", "text/plain; charset=utf-8", "colorphrase.cube"},
     {"hald", "image/png", "colorphrase-hald.png"},
     {"icc", "application/vnd.iccprofile", "colorphrase.icc"},
@@ -37,6 +40,17 @@ const format_entry* find_format(const std::string& format) {
   for (const auto& entry : formats)
     if (format == entry.format) return &entry;
   return nullptr;
+}
+
+// "format: expected png, jpeg, ... or mimic", from the table.
+std::string unknown_format_error() {
+  std::string error = "format: expected ";
+  const size_t count = std::size(formats);
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) error += i + 1 == count ? " or " : ", ";
+    error += formats[i].format;
+  }
+  return error;
 }
 
 // Shortest text that reads back as the same float.
@@ -67,8 +81,6 @@ std::string file_stem(const std::string& name) {
 
 }  // namespace
 
-bool is_download_format(const std::string& format) { return find_format(format) != nullptr; }
-
 download_file make_download(const stored_image& image, const tools::adjustment_inputs& inputs,
                             const std::string& format, std::chrono::milliseconds time_limit) {
   download_file file;
@@ -78,19 +90,16 @@ download_file make_download(const stored_image& image, const tools::adjustment_i
     file.error = error;
     return file;
   };
-  if (entry == nullptr) return fail(400, "unknown download format \"" + format + "\"");
+  if (entry == nullptr) return fail(400, unknown_format_error());
   file.content_type = entry->content_type;
   file.file_name = entry->suffix;
 
-  if (format == "png" || format == "jpeg" || format == "tiff") {
+  if (entry->image) {
     file.file_name = file_stem(image.name) + entry->suffix;
     render_result rendered =
         render_image(image.image.get(), std::nullopt, inputs, render_view::after, time_limit);
     if (!rendered.image) return fail(rendered.status, rendered.error);
-    encoded_image encoded =
-        encode_image(rendered.image.get(), format == "png"    ? image_format::png
-                                           : format == "jpeg" ? image_format::jpeg
-                                                              : image_format::tiff);
+    encoded_image encoded = encode_image(rendered.image.get(), *entry->image);
     if (!encoded.error.empty()) return fail(500, encoded.error);
     file.bytes = std::move(encoded.bytes);
     return file;

@@ -20,9 +20,8 @@ struct download_file {
 
 // The formats: "png", "jpeg", "tiff" (the image at full size), "cube", "hald", "icc" (at the
 // sizes `colorphrase lut` uses by default, byte for byte its files), "preset" (the phrase, for
-// --phrase-file), "tone" and "mimic" (number files for --tone and --mimic).
-bool is_download_format(const std::string& format);
-
+// --phrase-file), "tone" and "mimic" (number files for --tone and --mimic). Any other format is
+// refused (400) with the list.
 download_file make_download(const stored_image& image, const tools::adjustment_inputs& inputs,
                             const std::string& format, std::chrono::milliseconds time_limit);
 

@@ -222,11 +222,6 @@ void add_routes(httplib::Server& server, image_store& store, const route_setting
   server.Post("/api/download", [with_request, &settings](const httplib::Request& request,
                                                          httplib::Response& response) {
     with_request(request, response, [&](const render_request& parsed, const stored_image& image) {
-      if (!is_download_format(parsed.format)) {
-        send_error(response, 400,
-                   "format: expected png, jpeg, tiff, cube, hald, icc, preset, tone or mimic");
-        return;
-      }
       download_file file =
           make_download(image, parsed.inputs, parsed.format, settings.render_limit);
       if (file.status != 200) {
