@@ -64,7 +64,7 @@ bool origin_allowed(std::string_view origin, std::string_view fetch_site,
   if (fetch_site == "cross-site" || fetch_site == "same-site") return false;
   if (origin.empty()) return true;
   constexpr std::string_view scheme = "http://";
-  if (origin.substr(0, scheme.size()) != scheme) return false;
+  if (!origin.starts_with(scheme)) return false;
   return names_this_server(origin.substr(scheme.size()), address, local_addr);
 }
 
@@ -94,7 +94,7 @@ httplib::Headers security_headers() {
 
 bool is_loopback_host(std::string_view host) {
   const std::string name = lower(host);
-  return name == "localhost" || name == "::1" || name.rfind("127.", 0) == 0;
+  return name == "localhost" || name == "::1" || name.starts_with("127.");
 }
 
 }  // namespace colorphrase::serve
