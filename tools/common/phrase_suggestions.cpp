@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "ascii_case.h"
 #include "assistant/edit_distance.h"
 
 namespace colorphrase::tools {
@@ -81,12 +82,6 @@ bool replaces_a_word(std::string_view said, std::string_view phrase) {
     phrase.remove_prefix(std::min(b + 1, phrase.size()));
   }
   return false;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
 }
 
 bool is_effect_phrase(const std::string& word) {
@@ -186,12 +181,12 @@ class suggestion_builder {
   void lower_case() {
     const word_span words = next_words(text_, offset_, 3);
     const std::string span = text_.substr(offset_, words.length);
-    const std::string lowered = lower(span);
+    const std::string lowered = ascii_lower(span);
     if (lowered == span) return;
     // Try the shortest prefix of words that reads on once lower-cased.
     for (int count = 1; count <= words.words; ++count) {
       const word_span part = next_words(text_, offset_, count);
-      const std::string candidate = lower(text_.substr(offset_, part.length));
+      const std::string candidate = ascii_lower(text_.substr(offset_, part.length));
       std::string rewritten =
           text_.substr(0, offset_) + candidate + text_.substr(offset_ + part.length);
       if (matches_any(rewritten, offset_, expected_)) {
@@ -204,7 +199,7 @@ class suggestion_builder {
   void article(const word_span& first) {
     static const char* const articles[] = {"the",  "a",     "an",    "some", "my",      "our",
                                            "this", "these", "those", "that", "all the", "of"};
-    const std::string word = lower(strip_delimiter(first.joined));
+    const std::string word = ascii_lower(strip_delimiter(first.joined));
     for (const char* candidate : articles) {
       if (word != candidate) continue;
       size_t length = first.length;
@@ -222,7 +217,7 @@ class suggestion_builder {
       tail = word.back();
       word.pop_back();
     }
-    const auto stem = comparative_stem(lower(word));
+    const auto stem = comparative_stem(ascii_lower(word));
     if (!stem) return;
     const size_t length = first.length - tail.size();
     if (contains(expected_, category_amount))
@@ -259,7 +254,7 @@ class suggestion_builder {
       const int count =
           static_cast<int>(std::count(said, said + std::char_traits<char>::length(said), ' ')) + 1;
       const word_span words = next_words(text_, offset_, count);
-      if (lower(words.joined) == said) {
+      if (ascii_lower(words.joined) == said) {
         offer(words.length, meant, std::string("\"") + said + "\" is written \"" + meant + "\"");
         return;
       }

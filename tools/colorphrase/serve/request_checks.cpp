@@ -2,16 +2,11 @@
 
 #include <charconv>
 
+#include "common/ascii_case.h"
+
 namespace colorphrase::serve {
 
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 // "name:port", "[v6]:port", "name" -> name (brackets removed) and port (-1 when absent, 0 when
 // not a number).
@@ -25,11 +20,11 @@ void split_host_port(std::string_view text, std::string& name, int& port) {
       port = 0;
       return;
     }
-    name = lower(text.substr(1, close - 1));
+    name = tools::ascii_lower(text.substr(1, close - 1));
     rest = text.substr(close + 1);
   } else {
     const size_t colon = text.rfind(':');
-    name = lower(text.substr(0, colon));
+    name = tools::ascii_lower(text.substr(0, colon));
     rest = colon == std::string_view::npos ? std::string_view() : text.substr(colon);
   }
   if (rest.empty()) return;
@@ -48,8 +43,8 @@ bool names_this_server(std::string_view host_and_port, const listen_address& add
   if (name.empty()) return false;
   // A browser leaves the port out only when it is the scheme's default.
   if (port != address.port && !(port == -1 && address.port == 80)) return false;
-  return name == "localhost" || name == lower(address.host) ||
-         (!local_addr.empty() && name == lower(local_addr));
+  return name == "localhost" || name == tools::ascii_lower(address.host) ||
+         (!local_addr.empty() && name == tools::ascii_lower(local_addr));
 }
 
 }  // namespace
@@ -93,7 +88,7 @@ httplib::Headers security_headers() {
 }
 
 bool is_loopback_host(std::string_view host) {
-  const std::string name = lower(host);
+  const std::string name = tools::ascii_lower(host);
   return name == "localhost" || name == "::1" || name.starts_with("127.");
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "ascii_case.h"
 #include "assistant/assistant_tables.h"
 #include "assistant/word_terms.h"
 
@@ -63,10 +64,11 @@ class chunk_reader {
   void record_case() {
     std::string from, to;
     for (const token& t : *tokens_) {
-      const std::string lowered = lower(t.original);
+      const std::string lowered = ascii_lower(t.original);
       if (lowered == t.original || t.original == "Make") continue;
       // A capital that only opens the sentence is no change worth listing.
-      if (&t == &tokens_->front() && lower(t.original.substr(1)) == t.original.substr(1)) continue;
+      if (&t == &tokens_->front() && ascii_lower(t.original.substr(1)) == t.original.substr(1))
+        continue;
       // Words left out are listed as such.
       if (const term* known = lookup_term(t.word);
           known != nullptr &&
@@ -156,7 +158,7 @@ class chunk_reader {
   // A term's written form, where it differs from what was said, is a change.
   void note(const matched_term& m, const std::string& to, const char* reason) {
     const std::string from = span(m.first, m.count);
-    if (lower(from) == to || reason == nullptr) return;
+    if (ascii_lower(from) == to || reason == nullptr) return;
     changes_.add(from, to, reason);
   }
 

@@ -1,5 +1,6 @@
 #include "assistant/text_words.h"
 
+#include "ascii_case.h"
 #include "assistant/assistant_tables.h"
 #include "assistant/edit_distance.h"
 #include "assistant/word_terms.h"
@@ -27,13 +28,6 @@ bool ends_sentence(char c) { return c == '.' || c == '!' || c == '?' || c == ';'
 size_t allowed_distance(size_t length) { return length < 3 ? 0 : length < 7 ? 1 : 2; }
 
 }  // namespace
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::string quoted(std::string_view text) { return "\"" + printable(text) + "\""; }
 
@@ -109,7 +103,8 @@ std::vector<token> tokenize(const std::string& text, const chunk& c, change_list
       changes.add("'", "", "quotes are not part of a phrase");
       original.pop_back();
     }
-    if (!original.empty()) out.push_back({i, i + original.size(), original, lower(original), {}});
+    if (!original.empty())
+      out.push_back({i, i + original.size(), original, ascii_lower(original), {}});
     i = end;
   }
   return out;

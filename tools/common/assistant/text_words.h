@@ -50,7 +50,6 @@ std::vector<token> tokenize(const std::string& text, const chunk& c, change_list
 // reached, so the first one in the text is the one reported.
 void correct_words(std::vector<token>& tokens, change_list& changes);
 
-std::string lower(std::string_view text);
 // In double quotes, printable ASCII as it is and any other byte as '?', for a reason.
 std::string quoted(std::string_view text);
 
