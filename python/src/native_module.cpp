@@ -229,8 +229,7 @@ void write_lut(const adjustment_pass& adjustment, const std::string& path,
                const std::string& format, int size, bool truncating) {
   const std::string description =
       lut::describe_adjustment(adjustment.phrase(), adjustment.has_mimic(), adjustment.has_tone());
-  const int points = format == "hald" ? lut::hald_grid_size(size) : size;
-  const lut::lut_grid grid = sampled(adjustment, points, truncating);
+  const lut::lut_grid grid = sampled(adjustment, lut::grid_points(format, size), truncating);
   tools::atomic_file file(path);
   std::string error;
   const auto to_file = [&](std::string_view piece, std::string* why) {

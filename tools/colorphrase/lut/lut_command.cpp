@@ -119,8 +119,7 @@ int run_lut(const lut_arguments& args) {
   }
 
   const prepared_pass pass = prepare_pass(*inputs);
-  const int points = args.format == "hald" ? lut::hald_grid_size(size) : size;
-  lut::lut_grid grid = lut::sample_grid(pass.chain(), points);
+  lut::lut_grid grid = lut::sample_grid(pass.chain(), lut::grid_points(args.format, size));
   if (args.applier == "truncating") lut::offset_for_truncating(grid);
   return write_output(args, grid,
                       lut::describe_adjustment(phrase, mimic.has_value(), tone.has_value()));

@@ -26,6 +26,10 @@ std::string describe_adjustment(const std::optional<std::string>& phrase, bool m
   return "colorphrase: " + parts;
 }
 
+int grid_points(const std::string& format, int size) {
+  return format == "hald" ? hald_grid_size(size) : size;
+}
+
 bool encode_lut_file(const std::string& format, const lut_grid& grid,
                      const std::string& description, const file_sink& sink, std::string& error) {
   if (format == "cube")

@@ -15,6 +15,10 @@ namespace colorphrase::lut {
 // What the file's title or description says: the phrase, or which other inputs made it.
 std::string describe_adjustment(const std::optional<std::string>& phrase, bool mimic, bool tone);
 
+// Points per axis of the grid a file of `format` at `size` samples: `size` itself, or for "hald"
+// the points of a Hald image of level `size`.
+int grid_points(const std::string& format, int size);
+
 // Receives the file in pieces; returns false with the reason set to stop the encoder.
 using file_sink = std::function<bool(std::string_view, std::string*)>;
 

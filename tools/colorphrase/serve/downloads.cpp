@@ -22,15 +22,16 @@ struct format_entry {
   const char* content_type;
   const char* suffix;  // after the image's own name for the image formats
   std::optional<image_format> image = std::nullopt;  // the image at full size, so encoded
+  int lut_size = 0;  // a LUT file at `colorphrase lut`'s default --size
 };
 
 const format_entry formats[] = {
     {"png", "image/png", "-adjusted.png", image_format::png},
     {"jpeg", "image/jpeg", "-adjusted.jpg", image_format::jpeg},
     {"tiff", "image/tiff", "-adjusted.tif", image_format::tiff},
-    {"cube", "text/plain; charset=utf-8", "colorphrase.cube"},
-    {"hald", "image/png", "colorphrase-hald.png"},
-    {"icc", "application/vnd.iccprofile", "colorphrase.icc"},
+    {"cube", "text/plain; charset=utf-8", "colorphrase.cube", std::nullopt, lut::cube_default_size},
+    {"hald", "image/png", "colorphrase-hald.png", std::nullopt, lut::hald_default_level},
+    {"icc", "application/vnd.iccprofile", "colorphrase.icc", std::nullopt, lut::icc_default_size},
     {"preset", "text/plain; charset=utf-8", "preset.txt"},
     {"tone", "text/plain; charset=utf-8", "tone.txt"},
     {"mimic", "text/plain; charset=utf-8", "mimic.txt"},
@@ -133,10 +134,8 @@ download_file make_download(const stored_image& image, const tools::adjustment_i
   const prepared_pass pass = tools::prepare_pass(inputs);
   const std::string description =
       lut::describe_adjustment(inputs.phrase, inputs.mimic.has_value(), inputs.tone.has_value());
-  const int points = format == "cube"   ? lut::cube_default_size
-                     : format == "hald" ? lut::hald_grid_size(lut::hald_default_level)
-                                        : lut::icc_default_size;
-  const lut::lut_grid grid = lut::sample_grid(pass.chain(), points);
+  const lut::lut_grid grid =
+      lut::sample_grid(pass.chain(), lut::grid_points(format, entry->lut_size));
   std::string error;
   const bool encoded = lut::encode_lut_file(
       format, grid, description,
