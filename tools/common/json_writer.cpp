@@ -1,9 +1,9 @@
 #include "json_writer.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "number_list.h"
 #include "utf8.h"
 
 namespace colorphrase::tools {
@@ -65,9 +65,7 @@ void json_writer::number(float value) {
     out_ += "null";
     return;
   }
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out_.append(buffer, result.ptr);
+  out_ += shortest_decimal(value);
 }
 
 void json_writer::number(size_t value) {

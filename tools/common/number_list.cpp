@@ -72,4 +72,18 @@ std::optional<std::vector<float>> parse_number_list(std::string_view text, size_
   return values;
 }
 
+namespace {
+
+template <typename number>
+std::string shortest(number value) {
+  char buffer[32];  // the longest shortest form of a double is 24 characters
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return error == std::errc() ? std::string(buffer, end) : "0";
+}
+
+}  // namespace
+
+std::string shortest_decimal(float value) { return shortest(value); }
+std::string shortest_decimal(double value) { return shortest(value); }
+
 }  // namespace colorphrase::tools

@@ -1,12 +1,12 @@
 #include "serve/downloads.h"
 
 #include <cctype>
-#include <charconv>
 #include <filesystem>
 #include <iterator>
 #include <optional>
 
 #include "common/core_interface.h"
+#include "common/number_list.h"
 #include "lut/cube_writer.h"
 #include "lut/hald_writer.h"
 #include "lut/icc_writer.h"
@@ -54,18 +54,11 @@ std::string unknown_format_error() {
   return error;
 }
 
-// Shortest text that reads back as the same float.
-std::string number_text(float value) {
-  char buffer[32];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return error == std::errc() ? std::string(buffer, end) : "0";
-}
-
 // Numbers `per_line` to a line, as the number files of --tone and --mimic hold them.
 std::string number_lines(const float* begin, const float* end, size_t per_line) {
   std::string text;
   for (const float* p = begin; p != end; ++p) {
-    text += number_text(*p);
+    text += tools::shortest_decimal(*p);
     text += static_cast<size_t>(p - begin + 1) % per_line == 0 || p + 1 == end ? "\n" : " ";
   }
   return text;

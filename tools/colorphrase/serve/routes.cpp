@@ -2,10 +2,10 @@
 
 #include <httplib.h>
 
-#include <charconv>
 #include <cstdlib>
 
 #include "common/json_writer.h"
+#include "common/number_list.h"
 #include "common/phrase_diagnostics.h"
 #include "common/vocabulary_listing.h"
 #include "serve/api_request.h"
@@ -48,12 +48,6 @@ void write_image(json_writer& out, const stored_image& image) {
   for (const auto& note : image.notes) out.string(note);
   out.end_array();
   out.end_object();
-}
-
-std::string decimal(double value) {
-  char buffer[32];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return error == std::errc() ? std::string(buffer, end) : "0";
 }
 
 // Body limits by route, checked on the Content-Length before the body is read.
@@ -212,7 +206,7 @@ void add_routes(httplib::Server& server, image_store& store, const route_setting
         return;
       }
       if (parsed.view == render_view::change)
-        response.set_header("X-Change-Max", decimal(rendered.change_max));
+        response.set_header("X-Change-Max", tools::shortest_decimal(rendered.change_max));
       response.set_header("X-Image-Width", std::to_string(rendered.image.get()->Xsize));
       response.set_header("X-Image-Height", std::to_string(rendered.image.get()->Ysize));
       response.set_content(encoded.bytes, encoded.content_type);
