@@ -179,21 +179,20 @@ store_result image_store::keep(std::shared_ptr<stored_image> image) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!image->pinned) {
     // Forget the oldest uploads until the new one fits.
-    auto upload_count = [&] {
-      return std::count_if(images_.begin(), images_.end(),
-                           [](const auto& i) { return !i->pinned; });
-    };
-    auto upload_bytes = [&] {
-      size_t total = 0;
-      for (const auto& i : images_)
-        if (!i->pinned) total += i->bytes;
-      return total;
-    };
-    while (!images_.empty() && (static_cast<size_t>(upload_count()) + 1 > limits_.max_uploads ||
-                                upload_bytes() + image->bytes > limits_.max_stored_bytes)) {
+    size_t uploads = 0;
+    size_t upload_bytes = 0;
+    for (const auto& i : images_) {
+      if (i->pinned) continue;
+      ++uploads;
+      upload_bytes += i->bytes;
+    }
+    while (uploads + 1 > limits_.max_uploads ||
+           upload_bytes + image->bytes > limits_.max_stored_bytes) {
       const auto oldest =
           std::find_if(images_.begin(), images_.end(), [](const auto& i) { return !i->pinned; });
       if (oldest == images_.end()) break;
+      --uploads;
+      upload_bytes -= (*oldest)->bytes;
       images_.erase(oldest);
     }
   }
