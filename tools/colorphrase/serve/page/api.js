@@ -14,25 +14,29 @@ async function failure(response) {
   return error;
 }
 
-async function postJson(path, body, signal) {
-  const response = await fetch(path, {
+// fetch, with an answer that is not ok thrown as the server's message.
+async function request(path, options) {
+  const response = await fetch(path, options);
+  if (!response.ok) throw await failure(response);
+  return response;
+}
+
+function postJson(path, body, signal) {
+  return request(path, {
     method: 'POST',
     headers: {'Content-Type': 'application/json'},
     body: JSON.stringify(body),
     signal,
   });
-  if (!response.ok) throw await failure(response);
-  return response;
 }
 
 export async function explain(text, signal) {
-  const response = await fetch('/api/explain', {
+  const response = await request('/api/explain', {
     method: 'POST',
     headers: {'Content-Type': 'text/plain; charset=utf-8'},
     body: text,
     signal,
   });
-  if (!response.ok) throw await failure(response);
   return response.json();
 }
 
@@ -53,29 +57,25 @@ export async function download(settings, format) {
 }
 
 export async function images() {
-  const response = await fetch('/api/images');
-  if (!response.ok) throw await failure(response);
+  const response = await request('/api/images');
   return response.json();
 }
 
 export async function upload(file) {
-  const response = await fetch(`/api/images?name=${encodeURIComponent(file.name)}`, {
+  const response = await request(`/api/images?name=${encodeURIComponent(file.name)}`, {
     method: 'POST',
     headers: {'Content-Type': 'application/octet-stream'},
     body: file,
   });
-  if (!response.ok) throw await failure(response);
   return response.json();
 }
 
 export async function vocabulary() {
-  const response = await fetch('/api/vocabulary');
-  if (!response.ok) throw await failure(response);
+  const response = await request('/api/vocabulary');
   return response.json();
 }
 
 export async function changeScale() {
-  const response = await fetch('/api/change-scale');
-  if (!response.ok) throw await failure(response);
+  const response = await request('/api/change-scale');
   return response.json();
 }
