@@ -12,7 +12,6 @@ const $ = (id) => document.getElementById(id);
 const state = readState();
 let images = [];
 let limits = {};
-let statusTimer = 0;
 
 function setStatus(message, isError = false) {
   const status = $('status');
@@ -39,7 +38,6 @@ const preview = new Preview({
   }
   mimic.showProblem('');
   const image = images.find((i) => i.id === state.image);
-  clearTimeout(statusTimer);
   setStatus(`${image ? image.name : state.image}: ${done.width} px across, rendered in ${done.milliseconds} ms`);
 });
 
