@@ -3,8 +3,8 @@
 // instead of going through the kernel: on scanned and noisy pages most colours of a band come
 // back within a few rows, though few repeat their left neighbour.
 //
-// One table per thread, kept between calls and emptied for each one by a new generation in its
-// tags, so that a call pays nothing to start it; a call never sees another call's results.
+// One table per call, zeroed when it is made and freed before the call returns: the library
+// keeps nothing between calls, and a call never sees another call's results.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +16,9 @@ namespace colorphrase {
 
 class colour_memo {
  public:
-  // The calling thread's table, emptied for a new call; nullptr when it cannot be allocated
-  // (the pass then computes every colour).
-  static colour_memo* for_new_call() noexcept;
+  // An empty table for one call, to be given back with std::free; nullptr when it cannot be
+  // allocated (the pass then computes every colour).
+  static colour_memo* make() noexcept;
 
   // Whether the call still consults the memo: one that finds too few of its colours there
   // (a page whose colours seldom come back) stops paying for the lookups.
@@ -36,7 +36,7 @@ class colour_memo {
       const entry& e = entries_[slot_of(colour)];
       results[j] = e.result;  // overwritten by remember() when unknown
       unknown_at[missing] = static_cast<uint16_t>(j);
-      missing += e.tag != (colour | generation_tag_);
+      missing += e.tag != (colour | filled);
     }
     for (ptrdiff_t k = 0; k < missing; ++k) unknown[k] = colours[unknown_at[k]];
     if (looked_up_ < memo_trial_colours) {
@@ -52,36 +52,43 @@ class colour_memo {
                 int missing, uint32_t* results) {
     for (int k = 0; k < missing; ++k) {
       entry& e = entries_[slot_of(unknown[k])];
-      e.tag = unknown[k] | generation_tag_;
+      e.tag = unknown[k] | filled;
       e.result = computed[k];
       results[unknown_at[k]] = computed[k];
     }
   }
 
  private:
-  // A tag is the packed colour (24 bits) with the generation above it; generation 0 is never
-  // used, so a zeroed entry matches nothing.
+  // A tag is the packed colour (24 bits) with a bit above it that marks the entry filled, so a
+  // zeroed entry matches no colour, black included.
   struct entry {
     uint32_t tag;
     uint32_t result;
   };
-  static constexpr uint32_t generations = 255;
+  static constexpr uint32_t filled = uint32_t{1} << 24;
 
   static uint32_t slot_of(uint32_t colour) {
     // Fibonacci hashing: neighbouring colours land far apart.
     return (colour * 0x9e3779b1u) >> (32 - memo_slot_bits);
   }
-  void start_call() noexcept;
-
   // First, so that an entry's address needs no offset.
   entry entries_[uint32_t{1} << memo_slot_bits];
-  uint32_t generation_ = 0;
-  uint32_t generation_tag_ = 0;
   // The colours looked up and found in the call's first memo_trial_colours.
   uint32_t looked_up_ = 0, found_ = 0;
   bool in_use_ = true;
+};
 
-  friend struct colour_memo_owner;
+// The memo of one call, when the call wants one: made on construction, freed on return.
+class call_memo {
+ public:
+  explicit call_memo(bool wanted) noexcept : memo_(wanted ? colour_memo::make() : nullptr) {}
+  ~call_memo();
+  call_memo(const call_memo&) = delete;
+  call_memo& operator=(const call_memo&) = delete;
+  colour_memo* get() const { return memo_; }
+
+ private:
+  colour_memo* memo_;
 };
 
 }  // namespace colorphrase

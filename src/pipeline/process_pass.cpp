@@ -243,12 +243,11 @@ void process_walk(Walk walk, uint32_t count, const prepared_pass& prepared) {
     case pass_route::one_pixel:
       process_one_pixel_at_a_time(walk, count, prepared.chain());
       break;
-    case pass_route::batched:
-      batch_pixels(walk, count, prepared,
-                   count >= memo_call_pixels && worth_remembering(prepared.chain())
-                       ? colour_memo::for_new_call()
-                       : nullptr);
+    case pass_route::batched: {
+      const call_memo memo(count >= memo_call_pixels && worth_remembering(prepared.chain()));
+      batch_pixels(walk, count, prepared, memo.get());
       break;
+    }
   }
 }
 

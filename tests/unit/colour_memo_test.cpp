@@ -76,8 +76,8 @@ TEST(ColourMemo, RemembersColoursOnBothEntries) {
   }
 }
 
-// Alternating chains on one page for more calls than the memo has generations: each call's
-// bytes are its own chain's.
+// Alternating chains on one page, call after call on one thread: each call's bytes are its own
+// chain's.
 TEST(ColourMemo, NoCallTakesAnotherCallsResults) {
   constexpr uint32_t width = 128, height = memo_call_pixels / width;
   const std::vector<uint8_t> page = page_of_returning_colours(width * height, 300, 7);
