@@ -170,6 +170,16 @@ INSTANTIATE_TEST_SUITE_P(drawings, drawn_input,
                                   "_" + std::to_string(info.param.side);
                          });
 
+TEST_F(cli_test, dpi_on_an_input_that_is_not_drawn_is_noted_not_ignored) {
+  ASSERT_TRUE(save(make_pixels(8, 8, 3), path("in.png")));
+  const run_result result =
+      run({"apply", path("in.png"), path("out.png"), "--phrase", phrase, "--dpi", "150"});
+  ASSERT_EQ(result.code, 0) << result.err;
+  EXPECT_NE(result.err.find("in.png: --dpi not used: only drawn inputs (PDF, SVG)"),
+            std::string::npos)
+      << result.err;
+}
+
 TEST_F(cli_test, a_two_page_pdf_keeps_both_pages_in_a_tiff) {
   write_file(path("two.pdf"), square_pdf(2));
   run_result result = run({"apply", path("two.pdf"), path("out.tif"), "--dpi", "72", "-q"});

@@ -33,7 +33,7 @@ struct apply_arguments {
   std::string format;
   uint64_t max_pixels = default_max_pixels;
   int page = 0;
-  double dpi = default_render_dpi;
+  double dpi = 0;  // 0: not given, so drawn inputs take default_render_dpi
   bool drop_profile = false;
 };
 
@@ -111,7 +111,8 @@ int run_apply(const apply_arguments& args) {
   options.in_place = args.in_place;
   options.max_pixels = args.max_pixels;
   options.page = args.page;
-  options.dpi = args.dpi;
+  options.dpi = args.dpi > 0 ? args.dpi : default_render_dpi;
+  options.dpi_given = args.dpi > 0;
   options.drop_profile = args.drop_profile;
   if (to_stdout) options.stream_format = args.format;
 

@@ -214,7 +214,12 @@ attempt_result file_job::run() {
                     std::to_string(vips_image_get_height(loaded.get())) + " pixels is more than " +
                     "--max-pixels " + std::to_string(options_.max_pixels) + " (" +
                     std::to_string(pixel_count) + " pixels)");
-  if (drawn) notes.push_back(name + ": rendered at " + number_text(options_.dpi) + " dpi (--dpi)");
+  if (drawn)
+    notes.push_back(name + ": rendered at " + number_text(options_.dpi) + " dpi (--dpi)");
+  else if (options_.dpi_given)
+    notes.push_back(name +
+                    ": --dpi not used: only drawn inputs (PDF, SVG) are rendered at a "
+                    "resolution");
   if (pages > 1 && options_.page == 0)
     notes.push_back(name + ": all " + std::to_string(pages) + " pages processed");
 

@@ -24,6 +24,7 @@ struct apply_options {
   uint64_t max_pixels = default_max_pixels;  // of all pages together
   int page = 0;                              // the one page to take, from 1; 0 takes every page
   double dpi = default_render_dpi;           // for inputs that are drawn (PDF, SVG)
+  bool dpi_given = false;                    // --dpi was given: say so where nothing uses it
   bool drop_profile = false;                 // write without the input's ICC profile
   std::string stream_format;                 // for OUTPUT "-": "png", "jpg[Q=80]"
 };
