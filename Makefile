@@ -54,11 +54,13 @@ format-check:
 	clang-format --dry-run --Werror $(SOURCES)
 
 # clang-tidy (.clang-tidy) over the library, the tools and the tests, JOBS processes at a time;
-# any warning fails. Only the warnings themselves are printed, not clang-tidy's counts.
+# any warning fails. Only the warnings themselves are printed, not clang-tidy's counts. The CI
+# build's -Werror is turned off for clang-tidy: it would make clang's own warnings (outside the
+# checks chosen in .clang-tidy) errors that no check setting can leave out.
 LINT_SOURCES = $(filter src/%.cpp tools/%.cpp tests/%.cpp,$(SOURCES))
 lint: configure
 	@printf '%s\n' $(LINT_SOURCES) | xargs -P $(JOBS) -n 4 sh -c \
-	  'out=$$(clang-tidy -p build --quiet --warnings-as-errors="*" "$$@" 2>&1); status=$$?; \
+	  'out=$$(clang-tidy -p build --quiet --extra-arg=-Wno-error --warnings-as-errors="*" "$$@" 2>&1); status=$$?; \
 	   printf "%s" "$$out" | grep -v "warnings\{0,1\} generated\.$$" || true; exit $$status' lint
 	@echo "lint: clean ($(words $(LINT_SOURCES)) files)"
 
