@@ -67,7 +67,7 @@ class assistant_cli_test : public colorphrase::test_support::TempDirTest {
   fs::path path(const std::string& name) const { return dir_ / name; }
 
   run_result run(const std::vector<std::string>& args) const {
-    return colorphrase::test_support::run_program(COLORPHRASE_CLI, args, dir_);
+    return colorphrase::test_support::run_program(COLORPHRASE_PROGRAM, args, dir_);
   }
 };
 

@@ -33,8 +33,9 @@ class running_output_test : public cli_test {
       ::dup2(null, 1);
       ::dup2(null, 2);
       const std::string input = path("big.v"), output = path("out.png[compression=9]");
-      ::execl(COLORPHRASE_CLI, COLORPHRASE_CLI, "apply", input.c_str(), output.c_str(), "--threads",
-              "1", "-q", "--phrase", "Make reds more vivid.", static_cast<char*>(nullptr));
+      ::execl(COLORPHRASE_PROGRAM, COLORPHRASE_PROGRAM, "apply", input.c_str(), output.c_str(),
+              "--threads", "1", "-q", "--phrase", "Make reds more vivid.",
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     for (int i = 0; i < 20000 && temporaries().empty(); ++i)

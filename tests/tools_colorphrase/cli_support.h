@@ -134,7 +134,7 @@ class cli_test : public colorphrase::test_support::TempDirTest {
   // The program with `args` and standard input from `input`; `prefix` as run_program takes it.
   run_result run(const std::vector<std::string>& args, const std::string& input = "/dev/null",
                  const std::string& prefix = "") const {
-    return colorphrase::test_support::run_program(COLORPHRASE_CLI, args, dir_, input, prefix);
+    return colorphrase::test_support::run_program(COLORPHRASE_PROGRAM, args, dir_, input, prefix);
   }
 
   // Files in the directory other than the named ones (temporaries left behind, say).

@@ -21,7 +21,7 @@ class explain_output_test : public colorphrase::test_support::TempDirTest {
   explain_output_test() : TempDirTest("colorphrase-explain-") {}
 
   run_result run(const std::vector<std::string>& args) const {
-    return colorphrase::test_support::run_program(COLORPHRASE_CLI, args, dir_);
+    return colorphrase::test_support::run_program(COLORPHRASE_PROGRAM, args, dir_);
   }
   std::string write_phrase(const std::string& bytes) const {
     std::string file = (dir_ / "phrase.txt").string();
