@@ -99,55 +99,60 @@ async function explained(text) {
   await page.waitForFunction((t) => document.getElementById('phrase').dataset.explained === t, text);
 }
 
-// The pixels of images, read through a canvas and compared in the page (the arrays are too big to
-// send to the test quickly): each source is a selector of an image element or a data: address.
-// Gives the size of each and, for two, how many bytes differ.
-async function comparePixels(...sources) {
-  return page.evaluate(async (list) => {
-    const read = async (source) => {
-      let image;
-      if (source.startsWith('data:')) {
-        image = new Image();
-        image.src = source;
-      } else {
-        image = document.querySelector(source);
-      }
-      await image.decode();
-      const canvas = document.createElement('canvas');
-      canvas.width = image.naturalWidth;
-      canvas.height = image.naturalHeight;
-      const context = canvas.getContext('2d', {willReadFrequently: true});
-      context.drawImage(image, 0, 0);
-      return context.getImageData(0, 0, canvas.width, canvas.height);
-    };
-    const images = await Promise.all(list.map(read));
-    const sizes = images.map((i) => [i.width, i.height]);
-    let differing = 0;
-    if (images.length === 2 && images[0].data.length === images[1].data.length) {
-      const [a, b] = images.map((i) => i.data);
-      for (let k = 0; k < a.length; k++) if (a[k] !== b[k]) differing++;
+// Runs in the page: each source (a selector of an image element or a data: address) drawn on a
+// canvas, then either compared (`compare`: the size of each and, for two, how many bytes differ;
+// the arrays are too big to send to the test quickly) or the first given as a PNG data address
+// (`png`: the page's policy lets it fetch nothing but its own server, not even its own blob
+// addresses). An element whose picture the page swaps while it is being decoded (a render that
+// lands just then) rejects with an EncodingError; it is decoded again at its new picture.
+async function imagesInPage({sources, as}) {
+  const drawn = async (source) => {
+    let image;
+    if (source.startsWith('data:')) {
+      image = new Image();
+      image.src = source;
     } else {
-      differing = -1;
+      image = document.querySelector(source);
     }
-    // A digest of the first, to tell later whether it changed.
-    let digest = 2166136261;
-    for (const byte of images[0].data) digest = Math.imul(digest ^ byte, 16777619) >>> 0;
-    return {sizes, differing, digest};
-  }, sources);
-}
-
-// An image element's pixels as a PNG file, through a canvas (the page's policy lets it fetch
-// nothing but its own server, not even its own blob addresses).
-async function pngOfImage(selector) {
-  const dataUrl = await page.evaluate(async (s) => {
-    const image = document.querySelector(s);
-    await image.decode();
+    for (let attempt = 1; ; attempt++) {
+      const src = image.src;
+      try {
+        await image.decode();
+        if (image.src === src) break;
+      } catch (error) {
+        if (image.src === src || attempt === 20) throw error;
+      }
+    }
     const canvas = document.createElement('canvas');
     canvas.width = image.naturalWidth;
     canvas.height = image.naturalHeight;
-    canvas.getContext('2d').drawImage(image, 0, 0);
-    return canvas.toDataURL('image/png');
-  }, selector);
+    canvas.getContext('2d', {willReadFrequently: true}).drawImage(image, 0, 0);
+    return canvas;
+  };
+  const canvases = await Promise.all(sources.map(drawn));
+  if (as === 'png') return canvases[0].toDataURL('image/png');
+  const images = canvases.map((c) => c.getContext('2d').getImageData(0, 0, c.width, c.height));
+  const sizes = images.map((i) => [i.width, i.height]);
+  let differing = 0;
+  if (images.length === 2 && images[0].data.length === images[1].data.length) {
+    const [a, b] = images.map((i) => i.data);
+    for (let k = 0; k < a.length; k++) if (a[k] !== b[k]) differing++;
+  } else {
+    differing = -1;
+  }
+  // A digest of the first, to tell later whether it changed.
+  let digest = 2166136261;
+  for (const byte of images[0].data) digest = Math.imul(digest ^ byte, 16777619) >>> 0;
+  return {sizes, differing, digest};
+}
+
+async function comparePixels(...sources) {
+  return page.evaluate(imagesInPage, {sources, as: 'compare'});
+}
+
+// An image element's pixels as a PNG file.
+async function pngOfImage(selector) {
+  const dataUrl = await page.evaluate(imagesInPage, {sources: [selector], as: 'png'});
   return Buffer.from(dataUrl.slice(dataUrl.indexOf(',') + 1), 'base64');
 }
 
