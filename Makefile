@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Entry points for people and CI. Each target installs what is missing first.
 JOBS ?= $(shell nproc)
 PRESET ?= $(if $(CI),ci,default)

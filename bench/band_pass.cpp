@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One library call on one band of a page, for counting the instructions of the pass under
 // callgrind (see count_instructions.sh); timing belongs to colorphrase_bench.
 //

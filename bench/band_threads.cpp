@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bands across cores: the library starts no thread, so a driver that wants several cores calls
 // the pass from its own threads, each on bands of its own. Here 1, 2, 4 and all cores share one
 // page, thread t taking bands t, t + n, t + 2n, ..., through both entries and through LittleCMS's

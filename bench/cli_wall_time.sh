@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Wall time of `colorphrase apply` on one 600-dpi US-letter page (5100 x 6600), with one thread
 # and with all cores, using the full scenario of the benchmarks: mimic + tone + two sentences.
 #

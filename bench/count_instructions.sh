@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Instructions per pixel of the library call alone (callgrind), the same on every run: for
 # comparing two builds on machines whose timings vary. One band of each page, both entries; then
 # the same counts per stage of the pass (bench/stage_instructions.py).

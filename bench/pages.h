@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test pages for the benchmarks, drawn in code so that every run sees the same bytes.
 //
 // All pages are interleaved 8-bit RGB without row padding. The generators use only integer

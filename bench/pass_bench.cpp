@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Throughput of the colour pass on whole pages, next to what a driver would otherwise spend on the
 // same page: a plain copy, a copy through the pointer arrays, and an 8-bit LittleCMS transform.
 //

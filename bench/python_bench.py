@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Throughput of the Python package on a 5100 x 6600 page (US letter at 600 dpi); not a test.
 
 Mpx/s of Adjustment(image) against the C library's contiguous entry (process_rgb8, called

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings every benchmark scenario draws on: a mimic block, tone settings and phrase texts,
 // shared by the timed benchmark and the instruction counter.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Instructions per pixel of each stage of the pass, from callgrind runs made with --dump-instr=yes.
 
     stage_instructions.py BINARY LABEL=CALLGRIND_OUT:PIXELS ...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes one of the benchmark pages as a PPM file, for timing the command-line tool on it.
 //
 //   colorphrase_bench_page photo|grain|noise|document OUT.ppm [WIDTH HEIGHT]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the process_mimic_data fuzz target reads one call from its input, and how the seed maker
 // writes one. Every byte string decodes to a call: missing bytes read as zero.
 //

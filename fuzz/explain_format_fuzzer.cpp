@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The explain formatters on any bytes as the phrase, as `colorphrase explain` shows them: the
 // JSON must be one strict JSON object (the parser refuses control characters, overlong forms,
 // surrogates and code points past U+10FFFF) whose "text" reads back as the phrase itself when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The CUPS filter's job options on any text: the options string CUPS hands a filter (argv[5]),
 // read with and without the example PPD (its preset list and custom phrase), then the job's
 // phrase cut to the filter's limits. Nothing a job may say can crash the option parser, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes the seed corpora of the fuzz targets and their dictionary from the vocabulary and the
 // example sentences:  make_seed_corpus <fuzz directory>
 // The output is kept in the repository; run this again when the vocabulary changes.

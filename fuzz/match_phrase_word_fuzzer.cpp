@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // match_phrase_word on arbitrary bytes (up to the first zero, with nothing readable after the
 // terminator) for every category value, the five real ones and those around and far beyond.
 // Besides what the sanitizers catch, each answer must be one the sentence loop can build on: a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line's number lists on any text: a --tone or --mimic value as typed, and a
 // number file after its comments are cut. The first byte picks how many numbers are asked for.
 // A list read is exactly that many finite numbers, and printed to nine digits it reads back as

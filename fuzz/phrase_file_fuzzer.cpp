@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Phrase and number files on any bytes, read as `colorphrase apply --phrase-file F --tone F`
 // reads them: the file is read whole and byte for byte; a phrase holding a NUL is cut there
 // (with a warning, not shown here), so the phrase the pass is given is always the start of the

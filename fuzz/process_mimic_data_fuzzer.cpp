@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole calls of process_mimic_data: any phrase text, any mimic and tone floats (NaN, infinities,
 // huge and tiny values), small addressing steps over pointer arrays that hold exactly the slots
 // the walk names. The text lies on the heap with nothing after its terminating zero, or right

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The CUPS filter's page loop on any bytes as its input stream, with a phrase, tone settings and a
 // mimic block so that RGB pages go through the pass. Page headers and lines come from whoever
 // prints: whatever they say, the loop must end without a crash, an allocation beyond its limits

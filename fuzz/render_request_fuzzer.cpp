@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The serve API's render and download bodies on any bytes: a body is either refused with a
 // reason or read into exactly what the pass takes (6 tone numbers, 19 mimic numbers, all finite;
 // a width of at least 1; a phrase the library would read to its end).

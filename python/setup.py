@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Builds the compiled module with the project's own CMake build, then packages it.
 
 The module links the static core and the tools' pieces from the repository around this folder,

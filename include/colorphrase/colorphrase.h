@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /*
  * colorphrase: a colour-adjustment filter for printer drivers.
  *

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """colorphrase: the colour adjustment of printer drivers, steered by plain English, for numpy.
 
 Images are uint8 arrays of shape (H, W, 3) or (H, W, 4); every pixel gets exactly the bytes the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The compiled part of the package; the modules around it check every argument first.
 from typing import Optional
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """An adjustment: the phrase, tone settings and mimic block, read once and applied to images."""
 
 from __future__ import annotations

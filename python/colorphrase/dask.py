@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The adjustment over chunked arrays and folders of files on Dask.
 
 ``apply_array`` runs the pass over every block of a ``dask.array`` (whole pixels per block:

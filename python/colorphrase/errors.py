@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The exception and the warning raised for a phrase the library did not wholly understand."""
 
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """One image file through an adjustment: read with Pillow, processed, written atomically with
 its ICC profile and resolution kept."""
 

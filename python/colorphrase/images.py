@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The arrays the pass accepts, checked before any pixel is touched."""
 
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The adjustment baked into a grid, and the LUT files ``colorphrase lut`` writes."""
 
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """What the library makes of a phrase, and everything a phrase may say.
 
 Both come from the command-line tool's own code, so they are the same data as

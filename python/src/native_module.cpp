@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The compiled half of the Python package: the library's pass over numpy arrays, and the tools'
 // phrase explanation, vocabulary and LUT files, so that Python and the command line share one
 // copy of each. Arguments arrive checked by the Python modules around it; what is checked again

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Colour-class weight functions: how much a colour belongs to a class, in [0, 1].
 //
 // Each class is the region where a few linear forms in the channels are all positive; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The 31 effect operators, one per effect word. Each is a template over the channel type F;
 // fn<float> has the effect_op_fn shape and fn<float_lanes> runs a batch with the same bits in
 // every lane. Each changes the colour in place by a signed strength, does not read the rule and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bringing a colour that left the unit cube back into it: part of the correction moves the
 // colour, the rest shrinks its spread around the clamped centre. With the measures it shares
 // with the colour operators and the tone block: outside the cube, clamped, channel mean.

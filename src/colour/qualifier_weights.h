@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Qualifier weight functions: narrow the weight a colour-class function wrote, by ramps on the
 // channel sum or the chroma that the rule builder placed in the rule, or replace it by its
 // complement. Channels outside the unit cube enter the ramps unchanged.

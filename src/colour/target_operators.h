@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Effect operators that move a colour toward or away from a fixed point or along a fixed
 // direction: lighter and darker, warmer and cooler, and the thirteen target colours.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Effect operators that see a colour as its lightness, the channel mean, and its colourfulness,
 // the channels' distances from that mean, and change the two apart: a tone curve of the clamped
 // mean and a scale factor on the distances.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The closed set of words a phrase can yield. Each is told apart by identity alone; its text
 // and categories are kept beside it for diagnostics and for listing the vocabulary.
 #pragma once

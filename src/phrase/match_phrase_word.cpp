@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "phrase/match_phrase_word.h"
 
 #include "phrase/phrase_blank.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Recognises, at one position of the phrase text, a phrase of one word category.
 #pragma once
 

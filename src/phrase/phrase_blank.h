@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bytes the sentence loop and the word matcher pass over between words.
 #pragma once
 

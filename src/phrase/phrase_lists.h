@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fixed vocabulary: for each word category the ordered phrases the recogniser tries and the
 // word each one yields.
 #pragma once

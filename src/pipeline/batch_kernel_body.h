@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The batch kernels of one instruction set. Included once, first, by the translation unit built
 // for that set (batch_kernels_<set>.cpp), with COLORPHRASE_ISA defined to the set's
 // instruction_set name; the unit's compile flags choose the instructions. Everything here and in

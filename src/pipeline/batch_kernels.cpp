@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Which instruction sets this build has and this processor runs, and the choice among them.
 #include "pipeline/batch_kernels.h"
 

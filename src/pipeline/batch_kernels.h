@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The chain over batches of colours. The kernels are built once per instruction set, each set in
 // a translation unit of its own compiled for it (batch_kernels_<set>.cpp around
 // batch_kernel_body.h); a cached processor check picks the best set the machine runs.

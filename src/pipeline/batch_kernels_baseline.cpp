@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The batch kernels for every x86-64 (or other) processor, built with the compiler's default
 // instructions (CMakeLists.txt sets the flags).
 #define COLORPHRASE_ISA baseline

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pass over batches. Pixels are taken in chunks: their colours are read, runs of a repeated
 // colour are computed once (within one call the chain is a pure function of the input colour),
 // the distinct colours go through the chosen instruction set's kernel in batches of batch_colours,

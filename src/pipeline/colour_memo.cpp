@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pipeline/colour_memo.h"
 
 #include <cstdlib>

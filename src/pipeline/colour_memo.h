@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The colours one call has computed, with their results. Within one call the chain is a pure
 // function of the input colour, so a colour met again in a later chunk takes its stored result
 // instead of going through the kernel: on scanned and noisy pages most colours of a band come

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The exported C functions: each prepares its call's stages and hands the pixels to the pass.
 #include <cstddef>
 #include <cstdint>

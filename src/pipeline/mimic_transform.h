@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The mimic transform: a curve on each channel, then the six saturated corners of the cube are
 // carried to six given colours, interpolating linearly inside six tetrahedra around the grey axis.
 #pragma once

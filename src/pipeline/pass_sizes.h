@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sizes the pass works in, each named once. From small to large:
 //
 //   lane         one channel of one colour in a vector register (simd/lanes.h: lane_count);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pipeline/phrase_report.h"
 
 #include "phrase/canonical_word.h"

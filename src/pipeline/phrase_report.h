@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A read-only report on a phrase text: the sentence loop run without pixels.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The per-pixel chain: mimic, tone, rules with the final fold-back. Any stage may be absent.
 #pragma once
 

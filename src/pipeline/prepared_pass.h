@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Everything one call prepares before its first pixel, released when it goes out of scope.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pass: the walks over the host's pointer slots and over rows of interleaved pixels, and
 // the one place that chooses how a call's pixels run.
 #include "pipeline/process_pass.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pass over prepared stages, for the exported entries, the tools and the tests.
 #pragma once
 

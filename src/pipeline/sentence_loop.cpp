@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pipeline/sentence_loop.h"
 
 #include "phrase/match_phrase_word.h"

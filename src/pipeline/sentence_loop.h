@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the phrase text sentence by sentence into rules.
 #pragma once
 

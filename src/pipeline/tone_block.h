@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tone block: lightness and contrast curves on the mean, a chroma scale with its own
 // fold-back, then a curve per channel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Asking the operating system how much of a memory range may be read, without touching it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Evaluating a rule list on a colour (one pixel, or a batch of pixels).
 #pragma once
 

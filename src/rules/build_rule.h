@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Turning the four words of a sentence into a rule at the end of a list.
 #pragma once
 

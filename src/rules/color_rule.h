@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rule record and the rule list: one rule per understood sentence, chained in order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Width-generic arithmetic. Every colour operation is written once as a template over F, the
 // type of one channel: `float` for one pixel, `float_lanes` for a batch of pixels that the
 // compiler maps to SIMD registers. D is F's double-precision twin. Each lane of a batch does

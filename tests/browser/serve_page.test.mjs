@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The serve page in a real browser: Debian's chromium driven by Playwright (playwright-core, which
 // downloads no browser), against `colorphrase serve` on a free loopback port. Each step saves a
 // screenshot under the build directory so that a person can look at what the test saw.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the library into a fresh prefix and builds the C host program against the installed
 # copy, once through the CMake package and once through pkg-config.
 set -euo pipefail

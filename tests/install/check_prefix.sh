@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # `cmake --install BUILD --prefix P` writes everything under P: the library in P/LIBDIR (the
 # directory GNUInstallDirs chose, multiarch for the prefix /usr), the CUPS filter in
 # P/lib/cups/filter, and not one file outside P. CMake names every file it installs on its

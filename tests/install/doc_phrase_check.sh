@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # docs/driver-integration.md's phrase check, compiled as it is printed there against the built
 # library, gives for each phrase the line the page shows under it.
 set -euo pipefail

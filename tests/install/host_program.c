@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /* A minimal C host: interleaved RGB processed in place with a phrase, a phrase checked before
  * use, and the library's version. */
 #include <colorphrase/colorphrase.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Shared pieces of the Python package's tests: the C library reached through ctypes as the
 reference for every byte, the colorphrase program, test images and adjustment inputs."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Bad input gets the right exception and a message saying what was given and what is
 accepted; the image is never changed by a failed call."""
 

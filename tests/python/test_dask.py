@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """colorphrase.dask on a LocalCluster of two worker processes on loopback: a chunked array and
 a folder of files give the serial results byte for byte, and a corrupt file is reported while
 the others are written."""

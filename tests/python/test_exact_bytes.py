@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Every pixel gets the bytes process_mimic_data gives it, whatever the array's layout."""
 
 import itertools

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """`cmake --install` puts a working package under the prefix, where the interpreter finds it."""
 
 import os

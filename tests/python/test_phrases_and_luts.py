@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """explain(), vocabulary() and the LUT files are those of the colorphrase program."""
 
 import json

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Rows split over threads give the bytes of one thread, and adjustments used from several
 Python threads at once give their sequential results."""
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Memory whose readable part ends at a page that cannot be read, for tests of code that must not
 // read past the end of what it was given.
 #pragma once

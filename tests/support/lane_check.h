@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Comparing a batch form (one value per lane) with its one-pixel form bit for bit, on
 // deterministic inputs, so that a failure repeats.
 #pragma once

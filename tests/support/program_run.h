@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a built program as a user would, as a separate process, and captures what it printed.
 #pragma once
 

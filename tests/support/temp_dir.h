@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fresh directory under /tmp for each test, removed with all it holds when the test ends.
 #pragma once
 

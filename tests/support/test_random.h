@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tests' one random generator: SplitMix64, deterministic from its seed so a failure repeats.
 #pragma once
 

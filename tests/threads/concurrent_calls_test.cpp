@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Many threads calling the pass at once, each writing pixels of its own, give exactly the bytes
 // (and written-back text pointers) of the same calls made one after another. Under
 // ThreadSanitizer a race inside the library fails the run even where the bytes agree, so the

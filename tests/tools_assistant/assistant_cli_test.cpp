@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The phrase assistant through the colorphrase program, as a user runs it: explain shows the
 // rewrite, apply and lut show it beside the problem and use it only when given --rewrite.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The phrase assistant against a table of phrases written the way people type them. A rewrite
 // is judged by its rules as the library reads them, compared with the rules of the canonical
 // text it should become; the strings themselves may differ.

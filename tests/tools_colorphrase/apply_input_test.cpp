@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase apply on hostile and unlucky inputs: corrupt data, huge headers, streams and
 // devices, option files without end, a NUL in a phrase, and memory limits.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase apply and its output file: nothing half-written whatever stops the run, leftovers
 // of a killed run cleaned up, every legal output name usable, streams to standard output.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase apply on inputs with pages, drawn inputs and embedded profiles: nothing dropped
 // without a word.
 #include "cli_support.h"

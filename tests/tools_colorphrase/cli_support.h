@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running the colorphrase program as a user would, and the images and files its tests use.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the colorphrase program as a user would and checks files, exit codes and messages.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the program prints about a phrase, run as a user would: the explanation's words and
 // strengths, output that a phrase's bytes cannot turn into terminal commands, and JSON that is
 // valid UTF-8 whatever the phrase holds.

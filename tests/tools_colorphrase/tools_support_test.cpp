@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pieces the tools share: number lists, phrase diagnostics and atomic file writes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole conversions as the scheduler would run them, through cupsfilter and a PPD but without a
 // scheduler: a PPM image goes through cups-filters (imagetoraster, or imagetopdf and gstoraster
 // for PWG raster) and then through colorphrase-cups, which must apply the job's phrase to the

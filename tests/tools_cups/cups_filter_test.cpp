@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase-cups run as a process on raster streams written with libcups: the RGB pages must
 // come back as the library's own entry point makes them, everything else exactly as it went in.
 #include <gtest/gtest.h>

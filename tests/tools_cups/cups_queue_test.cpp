@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A real print queue: a private scheduler on a loopback port, in a temporary directory, with a
 // queue made from the example PPD. What a print dialog sees (`lpoptions -l`), a job that picks a
 // preset, and a job whose phrase is not understood: its WARNING in error_log at the default

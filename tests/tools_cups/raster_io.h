@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing and reading CUPS raster streams with libcups, and running programs, for the tests of
 // colorphrase-cups.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase demo through the built program: -q prints only the contact sheet's path, and
 // --strips draws each number with the sign its caption states.
 #include <gtest/gtest.h>

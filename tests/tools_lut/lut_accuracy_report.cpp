@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Measures how closely exported LUT files, applied by the programs people use, reproduce the
 // library over every 8-bit colour:
 //   lut_accuracy_report [--sample STEP] [--size 17|33|65]... [--only WORD] [TEXT...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Applying exported LUT files without the library: a tetrahedral interpolator for Cube files,
 // LittleCMS for device links and ImageMagick for Hald images. The reference is the library's
 // own pass over the same bytes.

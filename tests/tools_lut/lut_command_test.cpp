@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The lut command end to end: each exported file applied by an applier that knows nothing of
 // the library (a tetrahedral interpolator, LittleCMS, ImageMagick), against the library's own
 // pass on the same bytes; and the command's errors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The grid sampler and the three writers, checked in process: layout, header and tags, and the
 // values each file carries at the grid nodes.
 #include <gtest/gtest.h>

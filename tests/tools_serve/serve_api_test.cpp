@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase serve's API without a browser, over loopback: what the page and scripts rely on
 // (the explain JSON, renders holding the library's bytes, the LUT files of `colorphrase lut`)
 // and what a hostile or careless client must not get (wrong Host, other origins, bad JSON,

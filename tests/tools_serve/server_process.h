@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `colorphrase serve` started on a free loopback port for one test, and stopped with SIGINT as a
 // user's Ctrl-C would.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Allocation failures while reading a text: linked with malloc wrapped, so that a chosen
 // allocation can be made to fail.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a printer driver may pass on from its user and its dialog: non-finite and huge stage
 // values, texts of only blanks or punctuation, any byte anywhere, very long texts, texts that end
 // at unreadable memory. Nothing may crash or hang; the bytes written stay defined and the same

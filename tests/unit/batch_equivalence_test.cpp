@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The batch pass on every instruction set this machine has gives the bytes of the one-pixel
 // pass, whatever the layout, stages and text.
 #include <gtest/gtest.h>

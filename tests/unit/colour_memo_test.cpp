@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Calls large enough to remember their computed colours give the one-pixel bytes, on both
 // entries, and no call ever takes a result remembered by another.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // process_mimic_data against the stages composed by hand.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A call with no stage copies its rows: the bytes of every pixel and nothing of the padding.
 #include <gtest/gtest.h>
 

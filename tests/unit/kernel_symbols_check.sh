@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Each instruction set's kernel object may give the rest of the library its kernel set and
 # nothing else: a shared inline function compiled there could be kept by the linker for code
 # built for another set, and run instructions that processor lacks. (Sanitizer bookkeeping and

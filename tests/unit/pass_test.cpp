@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The exported pass: addressing of the pointer slots, sample conversion, exported helpers.
 #include <gtest/gtest.h>
 

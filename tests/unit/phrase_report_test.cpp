@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The exported phrase report and version: what a driver checks before printing.
 #include <gtest/gtest.h>
 

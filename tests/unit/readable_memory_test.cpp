@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The readability probe against a real guard page.
 #include <gtest/gtest.h>
 #include <sys/mman.h>

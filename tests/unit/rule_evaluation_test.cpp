@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Rule list, evaluation order, runaway check and fold-back.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading phrase texts into rules, and the host's text pointer written back.
 #include <gtest/gtest.h>
 

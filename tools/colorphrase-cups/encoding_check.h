@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whether the output's encoding can carry a page header as it is.
 //
 // The output keeps the input's encoding, and not every encoding holds every header: Apple

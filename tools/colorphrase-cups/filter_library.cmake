@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The CUPS filter's pieces, for the program and for the fuzz targets: libcups (found through
 # cups-config, since Debian's libcups2-dev ships no pkg-config file) as colorphrase_libcups, and
 # everything but main.cpp as colorphrase_cups_filter. Sets COLORPHRASE_CUPS_FOUND.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Messages to the scheduler: one line per message on standard error, led by a CUPS prefix.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The colour settings of one print job, read from the filter's options argument.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase-cups: a CUPS filter that runs every raster page of a job through the colour
 // pipeline, with the phrase, tone settings and mimic block given as job options.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a page header says about its lines, read as plain integers and checked before use.
 //
 // Page headers come from the job, i.e. from anyone who may print. Their colour space and order

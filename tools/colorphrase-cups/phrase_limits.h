@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How much phrase a print job may carry.
 //
 // A job's phrase comes from whoever prints, and every sentence that builds a rule costs time on

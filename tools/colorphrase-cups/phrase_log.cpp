@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "phrase_log.h"
 
 #include "common/assistant/phrase_assistant.h"

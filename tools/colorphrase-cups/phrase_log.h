@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the filter tells the scheduler about a job's phrase.
 #pragma once
 

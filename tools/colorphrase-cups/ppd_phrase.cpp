@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ppd_phrase.h"
 
 // libcups marks the PPD's options with the job's choices; its PPD functions are deprecated in

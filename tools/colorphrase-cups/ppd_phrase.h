@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The phrase a print dialog chose through the printer's PPD: a preset from the
 // ColorphrasePreset list, or the custom text of ColorphraseText.
 //

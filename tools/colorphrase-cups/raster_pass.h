@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page loop of the filter: CUPS raster in, the same pages out.
 #pragma once
 

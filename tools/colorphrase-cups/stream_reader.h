@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The input side of libcups, with two duties besides reading.
 //
 // It keeps count of the bytes handed over, so that when no further page header can be read we

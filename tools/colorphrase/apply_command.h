@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase apply: runs images through the colour pass, one file or a batch into a directory.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One input through the pass into one output: a file, or "-" for standard input and output.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A command of the colorphrase program. Each one adds its subcommand and options to the app when
 // it is made; main runs the one that was parsed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase demo: example phrases on the built-in chart, with a labelled contact sheet.
 #pragma once
 

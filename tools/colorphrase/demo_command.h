@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase demo: the built-in chart under a handful of example phrases, with a contact sheet.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase explain: what the library makes of a phrase, sentence by sentence.
 #pragma once
 

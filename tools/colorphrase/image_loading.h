@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opening an image with the loader libvips picks for it, from a file or from bytes read whole
 // from a stream, with the settings the command asks for where that loader has them.
 #pragma once

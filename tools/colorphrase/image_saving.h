@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saving an image: the format by the file name's suffix, libvips save options in brackets
 // ("out.jpg[Q=95]"), through a temporary file renamed into place.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bringing a decoded image to what the pass takes: 8-bit RGB, extra bands (alpha) after.
 #pragma once
 

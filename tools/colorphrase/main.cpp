@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase: see what a phrase does to an image before it reaches paper. This file is the
 // wiring: libvips started once, each command's options added by its own file, the parse, the run.
 #include <vips/vips.h>

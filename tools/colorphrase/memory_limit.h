@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running within an address-space limit (ulimit -v): glibc reserves 64 MiB of address space for
 // each thread's own malloc arena, so libvips' default of a thread per core can exhaust a limit
 // that the image itself fits in easily.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Command-line words of number options joined into one value each, before CLI11 reads them.
 #pragma once
 

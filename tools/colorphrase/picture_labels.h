@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Captions for the pictures the demo draws: dark text on white, from Pango markup.
 #pragma once
 

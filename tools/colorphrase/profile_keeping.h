@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whether an output format keeps an embedded ICC profile: found by saving a tiny image that
 // carries the profile and reading it back, so the answer is the installed libvips' own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pass over regions: a lazy libvips image whose pixels are the library's output, computed
 // region by region on libvips' worker threads when the result is written.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures of the numbers: for each tone setting and each part of the mimic block, one strip of
 // the chart's upper part processed at a few values, each labelled.
 #pragma once

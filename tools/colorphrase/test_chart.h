@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The built-in test chart: drawn in code, so the demo needs no image files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What every use of libvips in the program shares: image references, its error buffer as one
 // line, and its warnings kept for the file they concern.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase vocabulary: every phrase the library understands, by category.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The adjustment a command applies or bakes: a phrase, a mimic block and tone settings, as given
 // with --phrase or --phrase-file, --mimic and --tone, and read into what the pass takes.
 #pragma once

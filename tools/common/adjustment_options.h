@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The --phrase, --phrase-file, --mimic and --tone options of a CLI11 command. Header only, so
 // that the support library itself does not need CLI11.
 #pragma once

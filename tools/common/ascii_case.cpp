@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ascii_case.h"
 
 namespace colorphrase::tools {

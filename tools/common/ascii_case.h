@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Case folding for the texts the tools compare (phrase words, host names): ASCII letters only,
 // so that neither the locale nor a byte of a UTF-8 sequence changes what matches.
 #pragma once

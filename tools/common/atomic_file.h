@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing a file so that readers see either the old file or the complete new one, never a part.
 #pragma once
 

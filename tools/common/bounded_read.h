@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a whole input into memory with a limit on its size, for files given on a command
 // line: a regular file, standard input ("-"), or a pipe or FIFO, which is read once and never
 // waited on for ever. Devices named as files (/dev/zero) are refused: they have no end.

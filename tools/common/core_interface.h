@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The part of the core the tools rely on, and the one way they include it. The core's headers
 // are its own to rearrange; when one moves, this file changes and the tools do not.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tools' messages on stderr, one shape for all: "PROGRAM: error: MESSAGE".
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "explanation_format.h"
 
 #include <charconv>

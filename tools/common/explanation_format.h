@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An explanation shown to people (safe to print on a terminal) and to programs (JSON).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one JSON writer of the tools: every --json output is built with it, so every one is valid
 // JSON and valid UTF-8 whatever bytes the phrase held.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Lists of numbers given on a command line or in a file: "0.1, 0, -0.2" or "0.1 0 -0.2"; and
 // numbers written so that they read back exactly.
 #pragma once

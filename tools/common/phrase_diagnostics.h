@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the library makes of a phrase, for people and for logs: the explanation, the rewrites it
 // suggests, and their display. One include for the tools that use all three.
 #pragma once

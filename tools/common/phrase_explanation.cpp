@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "phrase_explanation.h"
 
 #include "explanation_format.h"

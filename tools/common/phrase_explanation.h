@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the library makes of a phrase text, sentence by sentence.
 //
 // The text is read by the library's own sentence loop; nothing here parses phrases a second way.

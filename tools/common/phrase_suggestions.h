@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Rewrites the vocabulary would understand where reading a phrase stopped: a misspelt word, an
 // article, a comparative, stray punctuation, an amount left out.
 #pragma once

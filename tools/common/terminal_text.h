@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text from outside (a phrase, a preset file, a file name) made safe to print on a terminal: a
 // control character or a byte that is not UTF-8 could move the cursor, clear the screen or set
 // the window title.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading text that should be UTF-8 but may not be: phrase files and command lines are the
 // user's, in whatever encoding their editor wrote.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every phrase the library understands, by category, as `colorphrase vocabulary` lists it and
 // the Python package returns it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Cube LUT files: the text format that video and image tools load as a 3D LUT.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "lut/hald_writer.h"
 
 #include <vips/vips.h>

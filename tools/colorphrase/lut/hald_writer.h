@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hald CLUT images: the grid laid out as a square picture, applied by image tools such as
 // ImageMagick's -hald-clut.
 #pragma once

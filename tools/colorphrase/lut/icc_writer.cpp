@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "lut/icc_writer.h"
 
 #include <lcms2.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ICC device link profiles: the grid as an RGB-to-RGB link that any colour management system
 // applies.
 #pragma once

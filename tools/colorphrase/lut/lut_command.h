@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase lut: bakes an adjustment into a Cube LUT, a Hald CLUT image or an ICC device link.
 #pragma once
 

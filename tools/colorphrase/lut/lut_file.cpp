@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "lut/lut_file.h"
 
 #include "lut/cube_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One LUT file from an adjustment's grid, as `colorphrase lut` writes it: the description the file
 // carries and its bytes in the chosen format. The program and the Python package both write
 // through here, so their files are the same.

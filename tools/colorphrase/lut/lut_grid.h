@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The adjustment sampled on a regular grid over the unit cube, as the LUT writers need it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The JSON bodies of the render and download requests, read into what the renderer takes.
 #pragma once
 

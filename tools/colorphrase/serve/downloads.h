@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The files the page offers: the processed image at full size, the adjustment baked into the
 // files `colorphrase lut` writes, and the inputs as files the other tools read.
 #pragma once

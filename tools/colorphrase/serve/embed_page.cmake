@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Writes OUTPUT, a C++ source holding each file of FILES (paths under PAGE_DIR) as bytes, so the
 # page is part of the program and needs neither network nor files beside it.
 set(source "// Generated from tools/colorphrase/serve/page by embed_page.cmake; do not edit.\n")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The images the page can work on: the built-in chart, the files named on the command line and
 // the uploads, decoded once and kept in memory. Uploads are capped in number and bytes; the
 // oldest upload is forgotten to make room for a new one.

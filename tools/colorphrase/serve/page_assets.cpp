@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "serve/page_assets.h"
 
 namespace colorphrase::serve {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page's files (HTML, CSS, JavaScript), built into the program from serve/page/.
 #pragma once
 

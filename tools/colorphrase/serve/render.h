@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Rendering for the page: an image scaled first, then run through the same pass as
 // `colorphrase apply`, so that the preview holds exactly the library's bytes for the scaled
 // image; and the size of each pixel's change as a heat map.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What every request to the local server must pass before a route sees it, and the headers every
 // answer carries: the page is for this machine's browser, not for other sites.
 #pragma once

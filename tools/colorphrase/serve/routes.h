@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page and the JSON/PNG API of `colorphrase serve` (described in docs/serve.md), on an
 // httplib server.
 #pragma once

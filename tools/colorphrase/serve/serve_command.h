@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // colorphrase serve: a local page where a phrase is typed and the picture follows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the local server until Ctrl-C (SIGINT) or SIGTERM: binds, prints the address, serves the
 // routes on a bounded pool of threads, then stops cleanly, letting requests in flight finish.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "assistant/assistant_tables.h"
 
 namespace colorphrase::tools::assistant {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The phrase assistant's knowledge, as data: what people write and what the vocabulary says
 // for it. docs/phrases.md lists the same tables for phrase writers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The clauses of one sentence as people write them ("make the reds, greens and blues a bit
 // warmer", "brighten the shadows and highlights") read into the sentences of the grammar.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How far a misspelt word is from a known one, for the tools that offer the nearest word.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library is the judge: what its own sentence loop makes of a text.
 #include "assistant/phrase_assistant.h"
 

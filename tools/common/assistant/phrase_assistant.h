@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The phrase assistant: one rewrite of a whole phrase text in which every sentence is understood,
 // with each change and its reason, or a plain statement that none was found.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rewrite shown to people (terminal-safe) and to programs (JSON members).
 #include "assistant/phrase_assistant.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "assistant/text_words.h"
 
 #include "ascii_case.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A phrase text as the assistant reads it: sentences cut at their ends, words with where they
 // stand, each lowered, spelt the American way and, where nobody knows it, the nearest known word.
 #pragma once

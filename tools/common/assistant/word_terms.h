@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every term the assistant knows: its own tables first, then the vocabulary's phrases, looked up
 // by the longest run of words.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The server's API (docs/serve.md), one function per route. Errors become exceptions carrying the
 // server's message.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page's wiring: state from the address bar, the editor, the tone and mimic controls, the
 // preview, image choice (the chart, command-line images, uploads by picking or dropping), and
 // downloads.

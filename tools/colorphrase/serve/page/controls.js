@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The six tone sliders and the mimic editor (19 numbers, typed or read from a file).
 import {toneNames} from './state.js';
 

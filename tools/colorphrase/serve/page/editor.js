@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The phrase editor: the text, the first word not understood underlined with the reason, the
 // suggestions of explain as buttons that rewrite the text, completion from the vocabulary, and
 // the rules read from the phrase.

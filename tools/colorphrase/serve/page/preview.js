@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The preview: the image scaled to the view and run through the pass on the server, shown before
 // and after (split and side by side) and as a map of where it changed. Renders are debounced; the
 // last request wins and the picture changes only once the new one is decoded, so nothing flickers.
