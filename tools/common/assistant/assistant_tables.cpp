@@ -14,6 +14,7 @@ constexpr const char* class_noun = "the colour class for it";
 constexpr const char* amount_form = "the amount is written so";
 constexpr const char* effect_verb_form = "an effect is written \"make ... more X\"";
 constexpr const char* effect_word = "the effect is written so";
+constexpr const char* too_form = "\"too X\" asks for less X";
 
 constexpr term terms[] = {
     // Left out.
@@ -160,13 +161,47 @@ constexpr term terms[] = {
     {"fully", completely, "completely", nullptr, 0, amount_form},
     {"entirely", completely, "completely", nullptr, 0, amount_form},
     {"totally", completely, "completely", nullptr, 0, amount_form},
-    {"too", too, "less", nullptr, -1, "\"too X\" asks for less X"},
+
+    // Problem statements: how much too much, one table for every degree said before "too".
+    {"too", too, nullptr, nullptr, -1, too_form},
+    {"a bit too", too, "a little", nullptr, -1, too_form},
+    {"a little too", too, "a little", nullptr, -1, too_form},
+    {"a little bit too", too, "a little", nullptr, -1, too_form},
+    {"a tad too", too, "a little", nullptr, -1, too_form},
+    {"a touch too", too, "a little", nullptr, -1, too_form},
+    {"slightly too", too, "slightly", nullptr, -1, too_form},
+    {"somewhat too", too, "slightly", nullptr, -1, too_form},
+    {"far too", too, "a lot", nullptr, -1, too_form},
+    {"way too", too, "a lot", nullptr, -1, too_form},
+    {"much too", too, "a lot", nullptr, -1, too_form},
+    {"a lot too", too, "a lot", nullptr, -1, too_form},
+    {"too little", too, nullptr, nullptr, 1, "\"too little X\" asks for more X"},
+    {"not enough", too, nullptr, nullptr, 1, "\"not enough X\" asks for more X"},
+    {"enough", enough},
+    // The verbs of a result, and how people open a complaint.
     {"are", linking},
     {"is", linking},
+    {"was", linking},
+    {"were", linking},
     {"look", linking},
     {"looks", linking},
+    {"looked", linking},
     {"seem", linking},
     {"seems", linking},
+    {"seemed", linking},
+    {"appear", linking},
+    {"appears", linking},
+    {"appeared", linking},
+    {"came out", linking},
+    {"comes out", linking},
+    {"come out", linking},
+    {"has", linking},
+    {"have", linking},
+    {"there is", linking},
+    {"there's", linking},
+    {"there are", linking},
+    {"it's", color_class, "colors", nullptr, 0, "the whole image is \"colors\""},
+    {"everything's", color_class, "colors", nullptr, 0, "the whole image is \"colors\""},
 
     // Effects: comparatives.
     {"lighter", comparative, "light", nullptr, 1, comparative_form},
@@ -214,6 +249,9 @@ constexpr term terms[] = {
     {"vibrance", effect_noun, "vibrant", nullptr, 0, effect_word},
     {"vibrancy", effect_noun, "vibrant", nullptr, 0, effect_word},
     {"haze", effect_noun, "hazy", nullptr, 0, effect_word},
+    {"punch", effect_noun, "punchy", nullptr, 0, effect_word},
+    {"dim", opposite, "bright", nullptr, 0, "the fix for dim colours is \"bright\""},
+    {"muted", opposite, "vivid", nullptr, 0, "the fix for muted colours is \"vivid\""},
     {"fog", effect_noun, "foggy", nullptr, 0, effect_word},
     {"cold", effect, "cool", nullptr, 0, effect_word},
     {"contrasting", effect, "contrasty", nullptr, 0, effect_word},
@@ -226,7 +264,9 @@ constexpr term terms[] = {
      "could mean less colourful or gray: say \"less colorful\" or \"more gray\""},
 
     // A negation turns a sentence round in ways a rewrite should not guess.
-    {"not", unclear, nullptr, nullptr, 0, "negates: say \"less\" or leave the sentence out"},
+    {"not", negation, nullptr, nullptr, 0, "negates: say \"less\" or leave the sentence out"},
+    {"aren't", negation, nullptr, nullptr, 0, "negates: say \"less\" or leave the sentence out"},
+    {"isn't", negation, nullptr, nullptr, 0, "negates: say \"less\" or leave the sentence out"},
     {"no", unclear, nullptr, nullptr, 0, "negates: say \"less\" or leave the sentence out"},
     {"don't", unclear, nullptr, nullptr, 0, "negates: say \"less\" or leave the sentence out"},
     {"dont", unclear, nullptr, nullptr, 0, "negates: say \"less\" or leave the sentence out"},
@@ -252,7 +292,23 @@ constexpr term terms[] = {
      "could mean less vivid, less bright or less contrasty: say which"},
     {"neutral", unclear, nullptr, nullptr, 0,
      "could mean less colourful or more gray: say \"less colorful\" or \"more gray\""},
+    {"washed out", unclear, nullptr, nullptr, 0,
+     "could mean too pale or too light: say \"more colorful\" or \"more dark\""},
+    {"washed-out", unclear, nullptr, nullptr, 0,
+     "could mean too pale or too light: say \"more colorful\" or \"more dark\""},
+    {"faded", unclear, nullptr, nullptr, 0,
+     "could mean too pale or too light: say \"more colorful\" or \"more dark\""},
+    {"muddy", unclear, nullptr, nullptr, 0,
+     "could mean too dark or too dull: say \"more light\" or \"less dull\""},
+    {"harsh", unclear, nullptr, nullptr, 0,
+     "could mean too contrasty or too vivid: say \"less contrasty\" or \"less vivid\""},
+    // "&" and "+" join two requests like "and".
+    {"&", separator},
+    {"+", separator},
 };
+
+// Of the vocabulary's effects, those no one wants more of when they see them.
+constexpr const char* faults[] = {"dull", "flat", "hazy", "foggy", "cloudy"};
 
 constexpr spelling british[] = {
     {"colour", "color"},         {"colours", "colors"}, {"colourful", "colorful"},
@@ -264,5 +320,6 @@ constexpr spelling british[] = {
 
 std::span<const term> own_terms() { return terms; }
 std::span<const spelling> spellings() { return british; }
+std::span<const char* const> fault_effects() { return faults; }
 
 }  // namespace colorphrase::tools::assistant

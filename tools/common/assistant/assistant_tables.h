@@ -28,8 +28,14 @@ enum class term_kind : uint8_t {
   comparative,  // "warmer": the effect `write` with the `direction`
   effect_verb,  // "brighten": the effect `write` with the `direction`, a clause of its own
   effect_noun,  // "contrast": the effect `write`, once a direction says which way
-  too,          // "too dark": less of the effect that follows
-  linking,      // "are", "look": only before "too"
+  too,          // "too dark", "far too dark": the `direction` (less, or more for "not enough")
+                // of the effect that follows, `write` the degree it comes with, if any
+  linking,      // "are", "look", "came out": a problem statement, "X look too Y" or "X look a
+                // bit Y", asks for the opposite of what it describes
+  negation,     // "not", "aren't": only as "not X enough", which asks for more X
+  enough,       // "enough": only after "not X"
+  opposite,     // "dim": a fault whose fix is the effect `write` the other way ("too dim": more
+                // bright)
   preposition,  // "in", "of": left out between an effect and its class
   particle,     // "up" after "warm", "down" after "cool" (`write` names the verb)
   separator,    // "and", "plus", ",": the next item of a list, or the next clause
@@ -55,5 +61,9 @@ struct spelling {
 // effects, "make"); these come first, so a term here overrides the vocabulary's reading.
 std::span<const term> own_terms();
 std::span<const spelling> spellings();
+
+// Effects that name a fault wherever they are said of how colours look ("the print looks
+// dull"): a look with one of these needs no "too" to ask for less of it.
+std::span<const char* const> fault_effects();
 
 }  // namespace colorphrase::tools::assistant

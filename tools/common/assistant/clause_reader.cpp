@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "assistant/clause_reader.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "ascii_case.h"
@@ -24,6 +25,10 @@ struct clause {
   bool verb_first = false;           // the effect came before the class ("brighten the shadows")
   bool said_it = false;              // the class is "it"
   bool effect_is_noun = false;       // "contrast": which way only a direction can say
+  bool look = false;                 // "the whites look a little blue": a look described, no "too"
+  const term* fault = nullptr;  // the effect is the fix of this fault, named the other way ("dim")
+  bool negated = false;         // "not X enough", until its "enough"
+  std::string too_said;         // "far too", "too much", "not": written as the amount at the end
   const token* verb = nullptr;
   size_t begin = 0, end = 0;  // bytes of the original text, separator included
 
@@ -128,6 +133,21 @@ class chunk_reader {
     return k == term_kind::effect || k == term_kind::shared_word || k == term_kind::color_name ||
            k == term_kind::comparative;
   }
+  // What a problem statement may say is wrong: an effect, its noun, or a fault named the other
+  // way round.
+  static bool names_effect(const matched_term* m) {
+    return is_effect_like(m) || (m != nullptr && (m->t->kind == term_kind::effect_noun ||
+                                                  m->t->kind == term_kind::opposite));
+  }
+  static bool is_fault(const std::string& effect) {
+    const auto faults = fault_effects();
+    return std::find(faults.begin(), faults.end(), effect) != faults.end();
+  }
+  // A word that could mean two things stops the rewrite with its own reason.
+  void refuse_if_unclear(const matched_term* m) const {
+    if (m != nullptr && m->t->kind == term_kind::unclear)
+      throw failure{quoted(span(m->first, m->count)) + " " + m->t->reason};
+  }
 
   void set_effect(clause& c, const matched_term& m, const char* effect) {
     if (!c.effect.empty())
@@ -215,7 +235,8 @@ class chunk_reader {
               previous != nullptr &&
               (previous->t->kind == term_kind::direction ||
                previous->t->kind == term_kind::degree || previous->t->kind == term_kind::too ||
-               previous->t->kind == term_kind::completely);
+               previous->t->kind == term_kind::completely ||
+               previous->t->kind == term_kind::linking || previous->t->kind == term_kind::negation);
           if ((c.color_class.empty() || pending_except) && !after_amount && next != nullptr) {
             note(m, t.alt, "a colour class is written in the plural");
             take_class(c, m, t.alt, nullptr, pending_except);
@@ -226,7 +247,7 @@ class chunk_reader {
         }
         case term_kind::color_class:
           // "it" is the whole image only where nothing else could be meant.
-          if (std::string_view(t.said) == "it") {
+          if (std::string_view(t.said) == "it" || std::string_view(t.said) == "it's") {
             if (!alone_)
               throw failure{
                   "\"it\" could mean the whole image or colours named before: say "
@@ -294,6 +315,8 @@ class chunk_reader {
         case term_kind::comparative:
           set_effect(c, m, t.write);
           set_direction(c, t.direction, m);
+          // "Slightly brighter": a comparative alone speaks of the whole image.
+          c.whole_image_allowed = true;
           if (previous == nullptr || previous->t->kind != term_kind::direction)
             changes_.add(said, std::string("more ") + t.write, t.reason);
           else
@@ -312,22 +335,65 @@ class chunk_reader {
           c.effect_is_noun = true;
           c.whole_image_allowed = true;
           break;
-        case term_kind::too:
-          if (is_effect_like(next)) {
-            set_direction(c, -1, m);
-            changes_.add(said, "less", t.reason);
-          } else if (next == nullptr) {
-            changes_.add(said, "", "not needed: the sentence says it all");
-          } else {
-            throw failure{quoted(said) + " is not understood here"};
+        case term_kind::too: {
+          // "too much contrast": "much" adds nothing to "too".
+          const size_t skip = next != nullptr && std::string_view(next->t->said) == "much" ? 1 : 0;
+          const matched_term* what = i + 1 + skip < items.size() ? items[i + 1 + skip] : nullptr;
+          if (what == nullptr && skip == 0 && t.direction < 0 && t.write == nullptr) {
+            changes_.add(said, "", "not needed: the sentence says it all");  // "as well"
+            break;
           }
+          refuse_if_unclear(what);
+          if (!names_effect(what)) throw failure{quoted(said) + " is not understood here"};
+          set_direction(c, t.direction, m);
+          if (t.write != nullptr) {
+            if (!c.degree.empty())
+              throw failure{"two amounts (" + quoted(c.degree) + " and " + quoted(said) + ")"};
+            c.degree = t.write;
+          }
+          c.too_said = skip == 0 ? said : span(m.first, next->first + next->count - m.first);
+          c.whole_image_allowed = true;
+          i += skip;
           break;
-        case term_kind::linking:
-          if (next == nullptr || next->t->kind != term_kind::too)
+        }
+        case term_kind::linking: {
+          // "X are too Y", "X are not Y enough", or a look with a degree: "X look a bit Y".
+          const bool statement = next != nullptr && (next->t->kind == term_kind::too ||
+                                                     next->t->kind == term_kind::negation);
+          const bool look =
+              next != nullptr && (next->t->kind == term_kind::degree || names_effect(next) ||
+                                  next->t->kind == term_kind::unclear);
+          if (!statement && !look)
             throw failure{quoted(said) +
                           " says how the colours are, not how to change them; say "
                           "\"make ... more X\" or \"... too X\""};
-          changes_.add(said, "", "\"are too X\" is written \"make ... less X\"");
+          c.look = look;
+          c.whole_image_allowed = true;
+          changes_.add(said, "",
+                       "a problem is written as its fix: \"X are too Y\" is \"make X less Y\"");
+          break;
+        }
+        case term_kind::negation: {
+          // "not warm enough" asks for more warm; any other negation is not guessed at.
+          const matched_term* closing = i + 2 < items.size() ? items[i + 2] : nullptr;
+          const bool enough_follows = closing != nullptr && closing->t->kind == term_kind::enough;
+          if (enough_follows) refuse_if_unclear(next);
+          if (!enough_follows || !names_effect(next)) throw failure{quoted(said) + " " + t.reason};
+          set_direction(c, 1, m);
+          c.negated = true;
+          c.too_said = said;
+          c.whole_image_allowed = true;
+          break;
+        }
+        case term_kind::enough:
+          if (!c.negated) throw failure{quoted(said) + " is not understood here"};
+          c.negated = false;
+          changes_.add(said, "", "\"not X enough\" asks for more X");
+          break;
+        case term_kind::opposite:
+          note(m, t.write, t.reason);
+          set_effect(c, m, t.write);
+          c.fault = &t;
           break;
         case term_kind::particle:
           // "warm up", "cool down": only where the verb says which way.
@@ -344,7 +410,42 @@ class chunk_reader {
       }
     }
     if (pending_except) throw failure{"no colour class follows \"except\""};
+    settle_problem(c);
     return c;
+  }
+
+  // A problem statement asks for the opposite of what it describes.
+  void settle_problem(clause& c) {
+    const std::string said = text_.substr(c.begin, c.end - c.begin);
+    if (c.look) {
+      // "The reds look dark" may be just what was wanted; "a bit dark" or "dull" is a fault.
+      if (c.direction != 0 || (c.degree.empty() && !is_fault(c.effect) && c.fault == nullptr))
+        throw failure{"a look described (" + quoted(said) +
+                      ") says how the colours are, not what is wrong with them; say \"too X\" "
+                      "or \"make ... less X\""};
+      if (!c.effect.empty()) {
+        c.direction = -1;
+        if (c.fault == nullptr)
+          changes_.add("", "less", "a look that is a fault asks for less of it");
+      }
+    }
+    const int asked = c.direction;
+    if (c.fault != nullptr) {
+      if (c.direction == 0)
+        throw failure{"a fault named (" + quoted(said) + ") needs \"too\": say \"too " +
+                      c.fault->said + "\" or \"more " + c.fault->write + "\""};
+      c.direction = -c.direction;
+    }
+    if (c.too_said.empty()) return;
+    const std::string amount =
+        (c.degree.empty() ? "" : c.degree + " ") + (c.direction > 0 ? "more" : "less");
+    const std::string reason =
+        c.fault != nullptr
+            ? "a problem is written as its fix: \"too " + std::string(c.fault->said) +
+                  "\" is \"more " + c.fault->write + "\""
+        : asked > 0 ? "a problem is written as its fix: \"not enough X\" is \"more X\""
+                    : "a problem is written as its fix: \"too X\" is \"less X\"";
+    changes_.add(c.too_said, amount, reason);
   }
 
   static std::string brought(const term& t) {

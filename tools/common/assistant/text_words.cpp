@@ -82,6 +82,12 @@ std::vector<token> tokenize(const std::string& text, const chunk& c, change_list
       ++i;
       continue;
     }
+    // "&" and "+" join two requests as "and" does.
+    if (byte == '&' || byte == '+') {
+      out.push_back({i, i + 1, text.substr(i, 1), text.substr(i, 1), {}});
+      ++i;
+      continue;
+    }
     if (!is_word_byte(byte)) {
       out.push_back({i, i + 1, text.substr(i, 1), text.substr(i, 1),
                      "the character " + quoted(text.substr(i, 1)) + " is not understood"});
