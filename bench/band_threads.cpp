@@ -5,7 +5,7 @@
 // default 8-bit transform (one transform per thread), with the full scenario. Rates are pixels
 // per second of wall time.
 //
-//   colorphrase_bench_threads [--pages=photo,grain] [benchmark flags]
+//   colorphrase_bench_threads [--pages=flower,photo,grain] [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -18,6 +18,7 @@
 
 #include "colorphrase/colorphrase.h"
 #include "pages.h"
+#include "photo_pages.h"
 #include "scenario.h"
 
 namespace {
@@ -33,15 +34,19 @@ enum class entry { pointers, rgb8, lcms };
 const char* const kEntryNames[] = {"pointers", "rgb8", "lcms"};
 const char* const kEntryLabels[] = {"ptr  full", "rgb8 full", "LittleCMS 8-bit default"};
 
+// Drawn or from photographs; empty, with the reason printed once, when it cannot be made.
 const page& page_named(const std::string& name) {
   static std::map<std::string, page> pages;
   auto it = pages.find(name);
-  if (it == pages.end())
+  if (it == pages.end()) {
+    std::string error;
     it = pages
              .emplace(name,
-                      colorphrase::bench::make_named_page(name, colorphrase::bench::kLetterWidth,
-                                                          colorphrase::bench::kLetterHeight))
+                      colorphrase::bench::make_any_page(name, colorphrase::bench::kLetterWidth,
+                                                        colorphrase::bench::kLetterHeight, error))
              .first;
+    if (it->second.rgb.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+  }
   return it->second;
 }
 
@@ -174,7 +179,7 @@ void print_scaling(const std::vector<std::string>& pages, const std::vector<int>
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> pages = {"photo", "grain"};
+  std::vector<std::string> pages = {"flower", "photo", "grain"};
   int out = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -192,7 +197,7 @@ int main(int argc, char** argv) {
   argc = out;
   for (const std::string& name : pages)
     if (page_named(name).rgb.empty()) {
-      std::fprintf(stderr, "unknown page %s\n", name.c_str());
+      std::fprintf(stderr, "page %s cannot be made\n", name.c_str());
       return 1;
     }
   benchmark::Initialize(&argc, argv);

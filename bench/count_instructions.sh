@@ -24,10 +24,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 printf '%-22s %-5s %10s  %s\n' "band" "entry" "Ir/pixel" "output hash"
-# Bands in the middle of the photo, grain and noise pages, in the document's text and across its
-# photos.
+# Bands in the middle of the pages from photographs and of uniform noise, across the photographs
+# of the document, then the same on the drawn pages (the document's text and its photos).
 runs=()
-for page_and_row in photo:3000 grain:3000 noise:3000 document:1000 document:4500; do
+for page_and_row in flower:3000 tulips:3000 flower-grain:3000 uniform:3000 document-photos:4500 \
+  photo:3000 grain:3000 noise:3000 document:1000 document:4500; do
   name=${page_and_row%%:*}
   first=${page_and_row##*:}
   ppm="$pages_dir/$name.ppm"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace colorphrase::bench {
 namespace {
@@ -160,25 +161,93 @@ page make_photo_page(uint32_t width, uint32_t height) {
   return p;
 }
 
-namespace {
-
-// The photo page with per-channel noise of +-`amplitude` levels from an integer hash.
-page photo_with_noise(uint32_t width, uint32_t height, int amplitude, uint32_t seed) {
-  page p = make_photo_page(width, height);
+void add_noise(page& p, int amplitude, uint32_t seed) {
   const uint32_t levels = 2 * static_cast<uint32_t>(amplitude) + 1;
-  for (uint32_t y = 0; y < height; ++y) {
+  for (uint32_t y = 0; y < p.height; ++y) {
     unsigned char* row = p.rgb.data() + y * p.stride();
-    for (uint32_t x = 0; x < width; ++x) {
+    for (uint32_t x = 0; x < p.width; ++x) {
       for (uint32_t c = 0; c < 3; ++c) {
         const int noise = static_cast<int>(hash3(x, y, c + seed) % levels) - amplitude;
         row[x * 3 + c] = static_cast<unsigned char>(std::clamp(row[x * 3 + c] + noise, 0, 255));
       }
     }
   }
+}
+
+namespace {
+
+// The photo page with per-channel noise of +-`amplitude` levels from an integer hash.
+page photo_with_noise(uint32_t width, uint32_t height, int amplitude, uint32_t seed) {
+  page p = make_photo_page(width, height);
+  add_noise(p, amplitude, seed);
   return p;
 }
 
+// One coordinate of the enlargement: the two source pixels around an output pixel's centre and
+// the second one's weight in 256ths.
+struct sample_pair {
+  uint32_t first, second, weight;
+};
+
+// Output positions 0..out-1 of a picture `in` pixels long, scaled by `scale` and cropped by
+// `offset` output pixels, back to source positions.
+std::vector<sample_pair> sample_pairs(uint32_t in, uint32_t out, double scale, double offset) {
+  std::vector<sample_pair> pairs(out);
+  for (uint32_t i = 0; i < out; ++i) {
+    const double u = std::clamp((i + 0.5 + offset) / scale - 0.5, 0.0, in - 1.0);
+    const auto first = static_cast<uint32_t>(u);
+    const auto weight = static_cast<uint32_t>((u - first) * 256.0 + 0.5);
+    pairs[i] = {first, std::min(first + 1, in - 1), weight};
+  }
+  return pairs;
+}
+
+// Copies `block` into the page with its top left corner at (x0, y0).
+void place(page& p, const page& block, uint32_t x0, uint32_t y0) {
+  for (uint32_t y = 0; y < block.height; ++y)
+    std::memcpy(p.rgb.data() + (y0 + y) * p.stride() + x0 * 3,
+                block.rgb.data() + y * block.stride(), block.stride());
+}
+
 }  // namespace
+
+page enlarge_to_fill(const page& photo, uint32_t width, uint32_t height) {
+  if (photo.rgb.empty() || width == 0 || height == 0) return page{};
+  // A landscape picture on a portrait page (or the reverse) is turned a quarter clockwise: the
+  // turned picture's pixel (x, y) is the photo's column y of row photo.height - 1 - x.
+  const bool turn = (photo.width > photo.height) != (width > height) && photo.width != photo.height;
+  const uint32_t in_w = turn ? photo.height : photo.width;
+  const uint32_t in_h = turn ? photo.width : photo.height;
+  const double scale =
+      std::max(static_cast<double>(width) / in_w, static_cast<double>(height) / in_h);
+  const auto columns = sample_pairs(in_w, width, scale, (in_w * scale - width) / 2.0);
+  const auto rows = sample_pairs(in_h, height, scale, (in_h * scale - height) / 2.0);
+  // Pixel (x, y) of the picture as placed, turned or not.
+  auto at = [&](uint32_t x, uint32_t y) {
+    const size_t index =
+        turn ? (photo.height - 1 - x) * size_t{photo.width} + y : y * size_t{photo.width} + x;
+    return photo.rgb.data() + index * 3;
+  };
+  page p = blank_page(width, height, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    const sample_pair r = rows[y];
+    unsigned char* out = p.rgb.data() + y * p.stride();
+    for (uint32_t x = 0; x < width; ++x) {
+      const sample_pair c = columns[x];
+      const unsigned char* a = at(c.first, r.first);
+      const unsigned char* b = at(c.second, r.first);
+      const unsigned char* d = at(c.first, r.second);
+      const unsigned char* e = at(c.second, r.second);
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t top = a[k] * (256 - c.weight) + b[k] * c.weight;
+        const uint32_t bottom = d[k] * (256 - c.weight) + e[k] * c.weight;
+        out[x * 3 + k] =
+            static_cast<unsigned char>((top * (256 - r.weight) + bottom * r.weight + 32768) >> 16);
+      }
+    }
+  }
+  return p;
+}
 
 page make_grain_page(uint32_t width, uint32_t height) {
   return photo_with_noise(width, height, 2, 0);
@@ -188,7 +257,8 @@ page make_noise_page(uint32_t width, uint32_t height) {
   return photo_with_noise(width, height, 24, 3);
 }
 
-page make_document_page(uint32_t width, uint32_t height) {
+page make_document_page(uint32_t width, uint32_t height, const page* left_photo,
+                        const page* right_photo) {
   page p = blank_page(width, height, 255);
   const double scale = width / static_cast<double>(kLetterWidth);
   const double margin = 600.0 * scale;
@@ -214,12 +284,29 @@ page make_document_page(uint32_t width, uint32_t height) {
   const uint32_t photo_top = row_at(0.57);
   const uint32_t photo_bottom = row_at(0.78);
   const double middle = width / 2.0;
-  draw_photo(p, col_at(left), photo_top, col_at(middle - 50.0 * scale), photo_bottom, 0.1, 0.2,
-             0.45, 0.3);
-  draw_photo(p, col_at(middle + 50.0 * scale), photo_top, col_at(right), photo_bottom, 0.55, 0.6,
-             0.45, 0.3);
+  const uint32_t left_end = col_at(middle - 50.0 * scale),
+                 right_start = col_at(middle + 50.0 * scale);
+  if (left_photo != nullptr && right_photo != nullptr) {
+    const uint32_t block_height = photo_bottom - photo_top;
+    place(p, enlarge_to_fill(*left_photo, left_end - col_at(left), block_height), col_at(left),
+          photo_top);
+    place(p, enlarge_to_fill(*right_photo, col_at(right) - right_start, block_height), right_start,
+          photo_top);
+  } else {
+    draw_photo(p, col_at(left), photo_top, left_end, photo_bottom, 0.1, 0.2, 0.45, 0.3);
+    draw_photo(p, right_start, photo_top, col_at(right), photo_bottom, 0.55, 0.6, 0.45, 0.3);
+  }
 
   draw_paragraphs(p, left, right, row_at(0.79), height - margin, 5, scale);
+  return p;
+}
+
+page make_uniform_noise_page(uint32_t width, uint32_t height) {
+  page p = blank_page(width, height, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    unsigned char* row = p.rgb.data() + y * p.stride();
+    for (uint32_t x = 0; x < width * 3; ++x) row[x] = static_cast<unsigned char>(hash3(x, y, 11));
+  }
   return p;
 }
 
@@ -228,6 +315,7 @@ page make_named_page(const std::string& name, uint32_t width, uint32_t height) {
   if (name == "grain") return make_grain_page(width, height);
   if (name == "noise") return make_noise_page(width, height);
   if (name == "document") return make_document_page(width, height);
+  if (name == "uniform") return make_uniform_noise_page(width, height);
   return page{};
 }
 

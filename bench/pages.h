@@ -38,11 +38,25 @@ page make_grain_page(uint32_t width, uint32_t height);
 page make_noise_page(uint32_t width, uint32_t height);
 
 // White paper with black text-like strokes (grey anti-aliased edges), a light grey box with text
-// inside, and two photo blocks.
-page make_document_page(uint32_t width, uint32_t height);
+// inside, and two photo blocks: windows of the photo motif, or the two photographs given,
+// each enlarged to fill its block.
+page make_document_page(uint32_t width, uint32_t height, const page* left_photo = nullptr,
+                        const page* right_photo = nullptr);
 
-// Makes a page by name: "photo", "grain", "noise" or "document". Returns an empty page for other
-// names.
+// Every sample from an integer hash, uniform over 0..255: no colour comes back, the worst case
+// for anything that remembers colours.
+page make_uniform_noise_page(uint32_t width, uint32_t height);
+
+// Adds +-`amplitude` levels of per-channel noise from an integer hash (seeded by `seed`).
+void add_noise(page& p, int amplitude, uint32_t seed);
+
+// A photograph enlarged as a printer driver enlarges a picture to fill a page: turned a quarter
+// when its orientation differs from the page's, scaled to cover the page (cropped evenly on the
+// sides that overflow), with bilinear interpolation in integer arithmetic.
+page enlarge_to_fill(const page& photo, uint32_t width, uint32_t height);
+
+// Makes a drawn page by name: "photo", "grain", "noise", "document" or "uniform". Returns an
+// empty page for other names.
 page make_named_page(const std::string& name, uint32_t width, uint32_t height);
 
 // Share of pixels (0..1) whose three bytes equal those of their left neighbour.

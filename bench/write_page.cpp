@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: Apache-2.0
 // Writes one of the benchmark pages as a PPM file, for timing the command-line tool on it.
 //
-//   colorphrase_bench_page photo|grain|noise|document OUT.ppm [WIDTH HEIGHT]
+//   colorphrase_bench_page PAGE OUT.ppm [WIDTH HEIGHT]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "pages.h"
+#include "photo_pages.h"
 
 int main(int argc, char** argv) {
   using namespace colorphrase::bench;
   if (argc != 3 && argc != 5) {
-    std::fprintf(stderr, "usage: %s photo|grain|noise|document OUT.ppm [WIDTH HEIGHT]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PAGE OUT.ppm [WIDTH HEIGHT]\n", argv[0]);
     return 1;
   }
   uint32_t width = kLetterWidth;
@@ -24,10 +25,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const page p = make_named_page(argv[1], width, height);
+  std::string error;
+  const page p = make_any_page(argv[1], width, height, error);
   if (p.rgb.empty()) {
-    std::fprintf(stderr, "%s: unknown page \"%s\" (photo, grain, noise or document)\n", argv[0],
-                 argv[1]);
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
     return 1;
   }
   if (!write_ppm(p, argv[2])) {
