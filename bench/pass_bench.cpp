@@ -8,12 +8,14 @@
 // that fill is timed with the call: it is part of what the driver pays. The "pointer fill" row
 // shows it alone. All rows run on one thread; rates are pixels per CPU second.
 //
-//   colorphrase_bench [--quick] [--pages=photo,grain,document,noise,small] [--band-rows=N]
+//   colorphrase_bench [--quick] [--pages=flower,tulips,...,small] [--band-rows=N]
 //                     [benchmark flags]
 //
-// --quick runs the 256 x 256 page only. After the run a summary prints every row's Mpx/s, its
-// ratio to LittleCMS's default transform and to the pointer-array floors on the same page, the
-// targets of the fast pass, and a hash of each output so that two builds can be compared.
+// The pages made from photographs come first; without their package (libjxl-testdata) they are
+// left out with a word. --quick runs the 256 x 256 page only. After the run a summary prints every
+// row's Mpx/s, its ratio to LittleCMS's default transform and to the pointer-array floors on the
+// same page, the targets of the fast pass, and a hash of each output so that two builds can be
+// compared.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 #include <unistd.h>
@@ -30,6 +32,9 @@
 
 #include "colorphrase/colorphrase.h"
 #include "pages.h"
+#include "photo_pages.h"
+#include "pipeline/batched_pass.h"
+#include "pipeline/colour_memo.h"
 #include "scenario.h"
 
 namespace {
@@ -82,7 +87,15 @@ struct page_kind {
   uint32_t height;
 };
 
+// The pages from photographs first: they are the headline rows.
 const page_kind kPages[] = {
+    {"flower", "flower", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
+    {"tulips", "tulips", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
+    {"flower-grain", "flower-grain", colorphrase::bench::kLetterWidth,
+     colorphrase::bench::kLetterHeight},
+    {"document-photos", "document-photos", colorphrase::bench::kLetterWidth,
+     colorphrase::bench::kLetterHeight},
+    {"uniform", "uniform", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
     {"photo", "photo", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
     {"grain", "grain", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
     {"document", "document", colorphrase::bench::kLetterWidth, colorphrase::bench::kLetterHeight},
@@ -90,21 +103,33 @@ const page_kind kPages[] = {
     {"small", "photo", 256, 256},
 };
 
+// How a page's colours meet the pass, band by band.
+struct band_statistics {
+  double distinct_share = 0;  // distinct colours of a band over its pixels, mean of the bands
+  double memo_hit_share = 0;  // colours looked up in a band's memo that it knew, over all bands
+};
+
 struct page_entry {
   page pixels;
   uint64_t hash = 0;
   double repeat_share = 0;
+  band_statistics bands;
+  std::string error;  // why the page could not be made
 };
 
-// Pages are drawn on first use, so a filtered run draws only what it needs.
+band_statistics measure_bands(const page& p);
+
+// Pages are made on first use, so a filtered run makes only what it needs.
 const page_entry& get_page(const page_kind& kind) {
   static std::map<std::string, std::unique_ptr<page_entry>> cache;
   auto& slot = cache[kind.name];
   if (!slot) {
     slot = std::make_unique<page_entry>();
-    slot->pixels = colorphrase::bench::make_named_page(kind.motif, kind.width, kind.height);
+    slot->pixels =
+        colorphrase::bench::make_any_page(kind.motif, kind.width, kind.height, slot->error);
     slot->hash = colorphrase::bench::hash_bytes(slot->pixels.rgb.data(), slot->pixels.rgb.size());
     slot->repeat_share = colorphrase::bench::left_repeat_share(slot->pixels);
+    slot->bands = measure_bands(slot->pixels);
   }
   return *slot;
 }
@@ -115,11 +140,19 @@ struct scratch {
   std::vector<unsigned char> destination;
   std::vector<unsigned char*> source_slots;
   std::vector<unsigned char*> destination_slots;
+  // A page's three planes (all red samples, then all green, then all blue) and the pass's
+  // planes for it, for the rows whose pointer slots name planar samples.
+  std::vector<unsigned char> source_planes;
+  std::vector<unsigned char> destination_planes;
 };
 
 scratch& get_scratch(const page& p) {
   static scratch s;
   if (s.destination.size() < p.rgb.size()) s.destination.assign(p.rgb.size(), 0);
+  if (s.destination_planes.size() < p.rgb.size()) {
+    s.source_planes.assign(p.rgb.size(), 0);
+    s.destination_planes.assign(p.rgb.size(), 0);
+  }
   const size_t band_samples = size_t{band_rows} * p.stride();
   if (s.source_slots.size() < band_samples) {
     s.source_slots.assign(band_samples, nullptr);
@@ -354,7 +387,114 @@ void bench_pass_rgb8(benchmark::State& state, const page_kind& kind, const std::
   finish(state, name, p, out, phrase_not_read);
 }
 
+// The page in three planes, as a driver that keeps planar bands holds it.
+void split_planes(const page& p, unsigned char* planes) {
+  const size_t n = p.pixel_count();
+  for (size_t k = 0; k < n; ++k)
+    for (size_t c = 0; c < 3; ++c) planes[c * n + k] = p.rgb[k * 3 + c];
+}
+
+void join_planes(const unsigned char* planes, size_t n, unsigned char* interleaved) {
+  for (size_t k = 0; k < n; ++k)
+    for (size_t c = 0; c < 3; ++c) interleaved[k * 3 + c] = planes[c * n + k];
+}
+
+// Points pixel k's three slots at sample k of each plane, from the band's first pixel on.
+void fill_planar_slots(unsigned char** slots, unsigned char* planes, size_t page_pixels,
+                       size_t first_pixel, size_t pixels) {
+  unsigned char* red = planes + first_pixel;
+  unsigned char* green = red + page_pixels;
+  unsigned char* blue = green + page_pixels;
+  for (size_t k = 0; k < pixels; ++k) {
+    slots[3 * k] = red + k;
+    slots[3 * k + 1] = green + k;
+    slots[3 * k + 2] = blue + k;
+  }
+}
+
+// The pointer entry on planar bands: each pixel's slots name one sample in each of three
+// planes. The slots are filled before each call and timed with it, as for interleaved bands;
+// the output is interleaved afterwards, untimed, so that its hash compares with the others.
+void bench_pass_planar(benchmark::State& state, const page_kind& kind, const std::string& name,
+                       const scenario& sc) {
+  const page& p = get_page(kind).pixels;
+  scratch& s = get_scratch(p);
+  split_planes(p, s.source_planes.data());
+  const size_t n = p.pixel_count();
+  bool phrase_not_read = false;
+  for (auto _ : state) {
+    for_each_band(p, [&](uint32_t y, uint32_t rows) {
+      const size_t first = size_t{y} * p.width, pixels = size_t{rows} * p.width;
+      fill_planar_slots(s.source_slots.data(), s.source_planes.data(), n, first, pixels);
+      fill_planar_slots(s.destination_slots.data(), s.destination_planes.data(), n, first, pixels);
+      const char* text = sc.phrase;
+      process_mimic_data(s.source_slots.data(), s.destination_slots.data(), 3, rows * p.width,
+                         p.width, 0, sc.mimic, sc.tone, text ? &text : nullptr);
+      phrase_not_read |= text != nullptr;
+    });
+  }
+  join_planes(s.destination_planes.data(), n, s.destination.data());
+  finish(state, name, p, s.destination.data(), phrase_not_read);
+}
+
+// Distinct colours per band, counted exactly, and the memo's hits, counted with the pass's own
+// collection and memo: each band is one call, its colours collected in the pass's chunks (a run
+// of one colour once), looked up, and the unknown ones remembered. Hits are counted whether or
+// not the memo's trial would keep it.
+band_statistics measure_bands(const page& p) {
+  band_statistics stats;
+  if (p.rgb.empty()) return stats;
+  std::vector<unsigned char> seen(size_t{1} << 24, 0);
+  std::vector<uint32_t> band_colours;
+  using pixels_t = colorphrase::interleaved_pixels;
+  constexpr int chunk = pixels_t::chunk;
+  std::vector<uint32_t> colours(chunk), results(chunk), unknown(chunk);
+  std::vector<uint16_t> result_of(chunk), unknown_at(chunk);
+  double distinct_sum = 0;
+  uint64_t looked_up = 0, found = 0;
+  int bands = 0;
+  for_each_band(p, [&](uint32_t y, uint32_t rows) {
+    const unsigned char* band = p.rgb.data() + size_t{y} * p.stride();
+    const uint32_t count = rows * p.width;
+    band_colours.clear();
+    for (uint32_t k = 0; k < count; ++k) {
+      const unsigned char* px = band + size_t{k} * 3;
+      const uint32_t colour = colorphrase::pack_samples(px[0], px[1], px[2]);
+      if (seen[colour] == 0) band_colours.push_back(colour);
+      seen[colour] = 1;
+    }
+    distinct_sum += static_cast<double>(band_colours.size()) / count;
+    for (uint32_t colour : band_colours) seen[colour] = 0;
+    ++bands;
+
+    const colorphrase::call_memo memo(true);
+    if (memo.get() == nullptr) return;
+    pixels_t pixels(band, nullptr, count);
+    uint32_t last_colour = UINT32_MAX;
+    for (uint32_t done = 0; done < count;) {
+      const int limit = count - done < uint32_t{chunk} ? static_cast<int>(count - done) : chunk;
+      int distinct = 0;
+      done += static_cast<uint32_t>(
+          pixels.collect(limit, colours.data(), result_of.data(), distinct, last_colour));
+      const int missing = memo.get()->look_up(colours.data(), distinct, results.data(),
+                                              unknown.data(), unknown_at.data());
+      memo.get()->remember(unknown.data(), unknown_at.data(), unknown.data(), missing,
+                           results.data());
+      looked_up += static_cast<uint64_t>(distinct);
+      found += static_cast<uint64_t>(distinct - missing);
+    }
+  });
+  stats.distinct_share = bands > 0 ? distinct_sum / bands : 0;
+  stats.memo_hit_share = looked_up > 0 ? static_cast<double>(found) / looked_up : 0;
+  return stats;
+}
+
 // ---- Registration and summary -------------------------------------------------------------------
+
+// The scenarios measured on planar bands too: the full one and the heaviest.
+bool planar_scenario(const scenario& sc) {
+  return std::strcmp(sc.name, "full") == 0 || std::strcmp(sc.name, "sentences8") == 0;
+}
 
 struct row_spec {
   std::string key;    // benchmark name below the page
@@ -374,6 +514,9 @@ std::vector<row_spec> all_rows() {
     rows.push_back({std::string("pointers/") + sc.name, std::string("ptr  ") + sc.label});
   for (const scenario& sc : kScenarios)
     rows.push_back({std::string("rgb8/") + sc.name, std::string("rgb8 ") + sc.label});
+  for (const scenario& sc : kScenarios)
+    if (planar_scenario(sc))
+      rows.push_back({std::string("planar/") + sc.name, std::string("ptr planar ") + sc.label});
   return rows;
 }
 
@@ -412,6 +555,12 @@ void register_page(const page_kind& kind, const lcms_transforms& lcms) {
     add(std::string("rgb8/") + sc.name,
         [ps, s](benchmark::State& st, const std::string& n) { bench_pass_rgb8(st, *ps, n, *s); });
   }
+  for (const scenario& sc : kScenarios) {
+    if (!planar_scenario(sc)) continue;
+    const scenario* s = &sc;
+    add(std::string("planar/") + sc.name,
+        [ps, s](benchmark::State& st, const std::string& n) { bench_pass_planar(st, *ps, n, *s); });
+  }
 }
 
 const row_result* find_result(const page_kind& kind, const std::string& key) {
@@ -434,10 +583,12 @@ void print_page_table(const page_kind& kind, const std::vector<row_spec>& rows) 
   for (const row_spec& row : rows) any = any || find_result(kind, row.key);
   if (!any) return;
   const page_entry& pe = get_page(kind);
-  std::printf("\n%s page, %u x %u = %.1f Mpx, %.1f%% of pixels repeat their left neighbour\n",
-              kind.name, kind.width, kind.height, pe.pixels.pixel_count() / 1e6,
-              100.0 * pe.repeat_share);
-  std::printf("  %-34s %9s %9s %9s %10s  %s\n", "row", "Mpx/s", "x lcms", "x floor", "x floor+cv",
+  std::printf(
+      "\n%s page, %u x %u = %.1f Mpx, %.1f%% of pixels repeat their left neighbour, %.1f%% "
+      "distinct colours per band, %.1f%% memo hits\n",
+      kind.name, kind.width, kind.height, pe.pixels.pixel_count() / 1e6, 100.0 * pe.repeat_share,
+      100.0 * pe.bands.distinct_share, 100.0 * pe.bands.memo_hit_share);
+  std::printf("  %-40s %9s %9s %9s %10s  %s\n", "row", "Mpx/s", "x lcms", "x floor", "x floor+cv",
               "output hash");
   const row_result* lcms = find_result(kind, "lcms/default");
   const row_result* floor = find_result(kind, "floor/copy");
@@ -445,7 +596,7 @@ void print_page_table(const page_kind& kind, const std::vector<row_spec>& rows) 
   for (const row_spec& row : rows) {
     const row_result* r = find_result(kind, row.key);
     if (!r) continue;
-    std::printf("  %-34s %9.2f", row.label.c_str(), mpx(r));
+    std::printf("  %-40s %9.2f", row.label.c_str(), mpx(r));
     print_ratio(r, lcms);
     print_ratio(r, floor);
     print_ratio(r, floor_cv, 10);
@@ -454,8 +605,10 @@ void print_page_table(const page_kind& kind, const std::vector<row_spec>& rows) 
       const bool identity_row =
           row.key.ends_with("/identity") || row.key.starts_with("floor/") || row.key == "memcpy";
       if (identity_row) std::printf(r->hash == pe.hash ? " = source" : " DIFFERS FROM SOURCE");
-      if (row.key.starts_with("rgb8/")) {
-        const auto twin = results().find(row_name(kind, "pointers/" + row.key.substr(5)));
+      const size_t entry_end = row.key.find('/');
+      if (row.key.starts_with("rgb8/") || row.key.starts_with("planar/")) {
+        const auto twin =
+            results().find(row_name(kind, "pointers/" + row.key.substr(entry_end + 1)));
         if (twin != results().end() && twin->second.has_hash)
           std::printf(twin->second.hash == r->hash ? " = ptr" : " DIFFERS FROM PTR");
       }
@@ -493,11 +646,89 @@ void print_reported(const std::string& what, const row_result* a, const row_resu
     std::printf("  %-58s %7s  not measured\n", what.c_str(), "-");
 }
 
+const page_kind& page_called(const char* name) {
+  for (const page_kind& kind : kPages)
+    if (std::strcmp(kind.name, name) == 0) return kind;
+  std::abort();
+}
+
+// The targets on photographs: the full scenario through each entry against LittleCMS on every
+// photograph page, the document's pointer entry, and the 8 sentences on uniform noise; then
+// whether any pass row of any page is slower than LittleCMS.
+void print_photo_targets() {
+  std::printf("\nTargets on photographs (ratios of Mpx/s to LittleCMS's default transform)\n");
+  struct entry_goal {
+    const char* key;
+    const char* tag;
+    double goal;
+  };
+  const entry_goal full[] = {
+      {"rgb8/full", "rgb8 full", 6.0},
+      {"pointers/full", "ptr full, interleaved", 4.0},
+      {"planar/full", "ptr full, planar", 3.0},
+  };
+  for (const char* name : {"flower", "tulips", "flower-grain"}) {
+    const page_kind& kind = page_called(name);
+    for (const entry_goal& e : full)
+      print_target(ratio_target(std::string(e.tag) + ", " + name + " page",
+                                find_result(kind, e.key), find_result(kind, "lcms/default"),
+                                e.goal));
+  }
+  const page_kind& document = page_called("document-photos");
+  print_target(ratio_target("ptr full, interleaved, document-photos page",
+                            find_result(document, "pointers/full"),
+                            find_result(document, "lcms/default"), 4.0));
+  const page_kind& uniform = page_called("uniform");
+  for (const char* key : {"rgb8/sentences8", "pointers/sentences8", "planar/sentences8"})
+    print_target(ratio_target(std::string(key) + ", uniform page", find_result(uniform, key),
+                              find_result(uniform, "lcms/default"), 1.5));
+  int slower = 0;
+  for (const page_kind& kind : kPages) {
+    const row_result* lcms = find_result(kind, "lcms/default");
+    if (!lcms) continue;
+    for (const row_spec& row : all_rows()) {
+      const bool pass_row = row.key.starts_with("pointers/") || row.key.starts_with("rgb8/") ||
+                            row.key.starts_with("planar/");
+      const row_result* r = find_result(kind, row.key);
+      if (!pass_row || !r || r->rate >= lcms->rate) continue;
+      std::printf("  SLOWER THAN LittleCMS: %s/%s (%.3f)\n", kind.name, row.key.c_str(),
+                  r->rate / lcms->rate);
+      ++slower;
+    }
+  }
+  if (slower == 0)
+    std::printf("  every pass row of every page measured is at least LittleCMS's rate\n");
+}
+
+// The headline: per page, how its colours meet the pass and the main rows against LittleCMS.
+void print_headline(const std::vector<const page_kind*>& pages) {
+  std::printf(
+      "\nHeadline (x LittleCMS default on the same page; distinct: colours per band of %u "
+      "rows over its pixels; memo: lookups that hit)\n",
+      band_rows);
+  std::printf("  %-16s %8s %6s %8s %9s %9s %9s %9s %9s %9s\n", "page", "distinct", "memo", "lcms",
+              "rgb8", "ptr", "planar", "rgb8 8s", "ptr 8s", "plan 8s");
+  std::printf("  %-16s %8s %6s %8s %9s %9s %9s %9s %9s %9s\n", "", "", "", "Mpx/s", "full", "full",
+              "full", "", "", "");
+  for (const page_kind* kind : pages) {
+    const row_result* lcms = find_result(*kind, "lcms/default");
+    if (!lcms) continue;
+    const page_entry& pe = get_page(*kind);
+    std::printf("  %-16s %7.1f%% %5.1f%% %8.1f", kind->name, 100.0 * pe.bands.distinct_share,
+                100.0 * pe.bands.memo_hit_share, mpx(lcms));
+    for (const char* key : {"rgb8/full", "pointers/full", "planar/full", "rgb8/sentences8",
+                            "pointers/sentences8", "planar/sentences8"})
+      print_ratio(find_result(*kind, key), lcms);
+    std::printf("\n");
+  }
+}
+
 void print_targets() {
-  const page_kind& photo = kPages[0];
-  const page_kind& grain = kPages[1];
-  const page_kind& document = kPages[2];
-  std::printf("\nTargets of the fast pass (ratios of Mpx/s)\n");
+  const page_kind& photo = page_called("photo");
+  const page_kind& grain = page_called("grain");
+  const page_kind& document = page_called("document");
+  print_photo_targets();
+  std::printf("\nTargets of the fast pass on the drawn pages (ratios of Mpx/s)\n");
   for (const char* entry : {"pointers", "rgb8"}) {
     const std::string e = entry;
     const bool pointers = e == "pointers";
@@ -535,6 +766,7 @@ void print_summary(const std::vector<const page_kind*>& pages) {
       "conversion. Pointer rows include filling one band's pointer arrays per call.\n");
   const std::vector<row_spec> rows = all_rows();
   for (const page_kind* kind : pages) print_page_table(*kind, rows);
+  print_headline(pages);
   print_targets();
   std::printf(
       "\nSettings: mimic curve %.2f with corners pulled inwards; tone (lightness, contrast,\n"
@@ -584,12 +816,21 @@ benchmark::ConsoleReporter::OutputOptions console_options(int argc, char** argv)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<const page_kind*> pages = take_page_flags(&argc, argv);
+  std::vector<const page_kind*> pages;
+  for (const page_kind* kind : take_page_flags(&argc, argv)) {
+    const page_entry& made = get_page(*kind);
+    if (made.pixels.rgb.empty())
+      std::fprintf(stderr, "page %s left out: %s\n", kind->name, made.error.c_str());
+    else
+      pages.push_back(kind);
+  }
   const auto options = console_options(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (pages.empty()) {
-    std::fprintf(stderr, "no page selected; pages are photo, grain, document, noise and small\n");
+    std::fprintf(stderr, "no page selected; pages are");
+    for (const page_kind& kind : kPages) std::fprintf(stderr, " %s", kind.name);
+    std::fprintf(stderr, "\n");
     return 1;
   }
   const lcms_transforms lcms = make_lcms_transforms();
