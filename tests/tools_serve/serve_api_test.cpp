@@ -347,26 +347,36 @@ TEST_F(ServeApi, BadRequestsGetAClearJsonError) {
     std::string body;
     int status;
     const char* message;  // part of the error text
+    const char* code;     // what a program routes by
+    const char* member;   // the member at fault, "" for none
   };
   const bad_case cases[] = {
-      {"/api/render", "{\"phrase\": ", 400, "not valid JSON"},
-      {"/api/render", "[1, 2]", 400, "JSON object"},
-      {"/api/render", R"({"widht": 300})", 400, "unknown member \"widht\""},
-      {"/api/render", R"({"tone": [1, 2, 3]})", 400, "tone: expected 6 numbers"},
-      {"/api/render", R"({"tone": "0.1,0.2,x,0,0,0"})", 400, "tone: item 3"},
-      {"/api/render", R"({"mimic": "0 1"})", 400, "mimic:"},
-      {"/api/render", R"({"width": 0})", 400, "width"},
-      {"/api/render", R"({"width": 2.5})", 400, "width"},
-      {"/api/render", R"({"view": "sideways"})", 400, "view"},
-      {"/api/render", R"({"phrase": 7})", 400, "phrase: expected a string"},
-      {"/api/render", R"({"phrase": "Make reds\u0000 more vivid."})", 400, "NUL"},
+      {"/api/render", "{\"phrase\": ", 400, "not valid JSON", "bad_request", ""},
+      {"/api/render", "[1, 2]", 400, "JSON object", "bad_request", ""},
+      {"/api/render", R"({"widht": 300})", 400, "unknown member \"widht\"", "unknown_member",
+       "widht"},
+      {"/api/render", R"({"tone": [1, 2, 3]})", 400, "tone: expected 6 numbers", "bad_request",
+       "tone"},
+      {"/api/render", R"({"tone": "0.1,0.2,x,0,0,0"})", 400, "tone: item 3", "bad_request", "tone"},
+      {"/api/render", R"({"mimic": "0 1"})", 400, "mimic:", "bad_request", "mimic"},
+      {"/api/render", R"({"width": 0})", 400, "width", "bad_request", "width"},
+      {"/api/render", R"({"width": 2.5})", 400, "width", "bad_request", "width"},
+      {"/api/render", R"({"view": "sideways"})", 400, "view", "bad_request", "view"},
+      {"/api/render", R"({"phrase": 7})", 400, "phrase: expected a string", "bad_request",
+       "phrase"},
+      {"/api/render", R"({"phrase": "Make reds\u0000 more vivid."})", 400, "NUL", "bad_request",
+       "phrase"},
       // Names that look like paths are only ever looked up among the images in memory.
-      {"/api/render", R"({"image": "../../../../etc/passwd"})", 404, "no image with the id"},
-      {"/api/render", R"({"image": "/etc/passwd"})", 404, "no image with the id"},
-      {"/api/render", R"({"image": "file:///etc/passwd"})", 404, "no image with the id"},
-      {"/api/download", R"({"format": "../../etc/passwd"})", 400, "format:"},
-      {"/api/download", R"({"format": "cube"})", 400, "nothing to bake"},
-      {"/api/download", R"({"format": "preset"})", 400, "no phrase"},
+      {"/api/render", R"({"image": "../../../../etc/passwd"})", 404, "no image with the id",
+       "unknown_image", "image"},
+      {"/api/render", R"({"image": "/etc/passwd"})", 404, "no image with the id", "unknown_image",
+       "image"},
+      {"/api/render", R"({"image": "file:///etc/passwd"})", 404, "no image with the id",
+       "unknown_image", "image"},
+      {"/api/download", R"({"format": "../../etc/passwd"})", 400, "format:", "bad_request",
+       "format"},
+      {"/api/download", R"({"format": "cube"})", 400, "nothing to bake", "bad_request", ""},
+      {"/api/download", R"({"format": "preset"})", 400, "no phrase", "bad_request", ""},
   };
   for (const auto& c : cases) {
     const auto result = client().Post(c.path, c.body, "application/json");
@@ -377,6 +387,8 @@ TEST_F(ServeApi, BadRequestsGetAClearJsonError) {
     ASSERT_TRUE(error.is_object()) << result->body;
     EXPECT_NE(error.value("error", "").find(c.message), std::string::npos)
         << c.body.substr(0, 60) << " -> " << result->body;
+    EXPECT_EQ(error.value("code", ""), c.code) << result->body;
+    EXPECT_EQ(error.value("member", ""), c.member) << result->body;
   }
 
   // Oversized bodies are refused on their announced length, before they are read.
@@ -400,6 +412,7 @@ TEST_F(ServeApi, BadRequestsGetAClearJsonError) {
     close(fd);
     EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
     EXPECT_NE(answer.find(c.message), std::string::npos) << answer;
+    EXPECT_NE(answer.find(R"("code": "too_large")"), std::string::npos) << answer;
   }
 
   // The server is still there.
@@ -432,6 +445,9 @@ TEST_F(ServeApi, OnlyThisServersNamesAndOriginsAreServed) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, c.status) << c.headers.begin()->second;
     EXPECT_FALSE(result->has_header("Access-Control-Allow-Origin"));
+    if (c.status == 403) {
+      EXPECT_EQ(json::parse(result->body).value("code", ""), "forbidden") << result->body;
+    }
   }
 }
 
@@ -469,12 +485,14 @@ TEST_F(ServeApi, UploadsAreDecodedOnceAndCapped) {
     std::string body;
     int status;
     const char* message;
+    const char* code;
   };
   const corrupt_case corrupt[] = {
-      {"", 400, "empty"},
-      {"this is not an image", 415, "not an image"},
-      {png.substr(0, png.size() / 2), 422, "corrupt"},
-      {std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, '\0'), 422, "corrupt"},
+      {"", 400, "empty", "bad_request"},
+      {"this is not an image", 415, "not an image", "unsupported_image"},
+      {png.substr(0, png.size() / 2), 422, "corrupt", "corrupt_image"},
+      {std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, '\0'), 422, "corrupt",
+       "corrupt_image"},
   };
   for (const auto& c : corrupt) {
     const auto result = client().Post("/api/images?name=broken.png", c.body, "image/png");
@@ -482,6 +500,7 @@ TEST_F(ServeApi, UploadsAreDecodedOnceAndCapped) {
     EXPECT_EQ(result->status, c.status) << result->body;
     EXPECT_NE(json::parse(result->body).value("error", "").find(c.message), std::string::npos)
         << result->body;
+    EXPECT_EQ(json::parse(result->body).value("code", ""), c.code) << result->body;
   }
   EXPECT_FALSE(render({{"image", id}, {"width", 50}}).empty());
 

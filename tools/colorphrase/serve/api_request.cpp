@@ -57,6 +57,7 @@ parsed_request parse_render_request(std::string_view body) {
   }
   for (const auto& [key, value] : root.items()) {
     if (value.is_null()) continue;
+    parsed.member = key;  // kept only when the member is refused
     if (key == "image" || key == "phrase" || key == "view" || key == "format") {
       if (!value.is_string()) {
         error = key + ": expected a string";
@@ -97,9 +98,11 @@ parsed_request parse_render_request(std::string_view body) {
     } else {
       error = "unknown member \"" + key +
               "\" (the members are image, phrase, tone, mimic, width, view and format)";
+      parsed.unknown_member = true;
       return parsed;
     }
   }
+  parsed.member.clear();
   return parsed;
 }
 

@@ -20,7 +20,9 @@ struct render_request {
 
 struct parsed_request {
   render_request request;
-  std::string error;  // why the body was refused (a 400), empty when it was read
+  std::string error;            // why the body was refused (a 400), empty when it was read
+  std::string member;           // the member the error is about, empty for the body as a whole
+  bool unknown_member = false;  // the member is not one of ours
 };
 
 // {"image": "chart", "phrase": "...", "tone": [6 numbers] or "0.1,0,0,0,0,0", "mimic": [19

@@ -85,7 +85,10 @@ download_file make_download(const stored_image& image, const tools::adjustment_i
     file.error = error;
     return file;
   };
-  if (entry == nullptr) return fail(400, unknown_format_error());
+  if (entry == nullptr) {
+    file.member = "format";
+    return fail(400, unknown_format_error());
+  }
   file.content_type = entry->content_type;
   file.file_name = entry->suffix;
 

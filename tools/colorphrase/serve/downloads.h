@@ -17,6 +17,7 @@ struct download_file {
   std::string file_name;  // suggested to the browser
   int status = 200;
   std::string error;
+  std::string member;  // the request member the error is about, if any
 };
 
 // The formats: "png", "jpeg", "tiff" (the image at full size), "cube", "hald", "icc" (at the

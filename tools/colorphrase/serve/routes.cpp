@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "common/json_writer.h"
 #include "common/number_list.h"
@@ -11,6 +12,7 @@
 #include "common/vocabulary_listing.h"
 #include "serve/api_request.h"
 #include "serve/downloads.h"
+#include "serve/error_answer.h"
 #include "serve/page_assets.h"
 #include "serve/render.h"
 
@@ -23,15 +25,6 @@ using tools::json_writer;
 void send_json(httplib::Response& response, int status, const std::string& body) {
   response.status = status;
   response.set_content(body, "application/json");
-}
-
-void send_error(httplib::Response& response, int status, const std::string& message) {
-  json_writer out;
-  out.begin_object();
-  out.key("error");
-  out.string(message);
-  out.end_object();
-  send_json(response, status, out.finish());
 }
 
 void write_image(json_writer& out, const stored_image& image) {
@@ -63,9 +56,9 @@ std::string limit_text(size_t bytes) {
                              : std::to_string(bytes >> 10) + " KiB";
 }
 
-}  // namespace
-
-void add_routes(httplib::Server& server, image_store& store, const route_settings& settings) {
+// Host, Origin and the announced body size, before any route sees the request.
+void add_request_checks(httplib::Server& server, const image_store& store,
+                        const route_settings& settings) {
   server.set_default_headers(security_headers());
   server.set_pre_routing_handler([&store, &settings](const httplib::Request& request,
                                                      httplib::Response& response) {
@@ -83,8 +76,12 @@ void add_routes(httplib::Server& server, image_store& store, const route_setting
     }
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  // Answers the library made without a body (a 404 for an unknown path, a 413 for a body that
-  // outgrew the limit without announcing its length) are JSON like every other error.
+}
+
+// Answers the library made without a body (a 404 for an unknown path, a 413 for a body that
+// outgrew the limit without announcing its length) and exceptions are JSON like every other
+// error.
+void add_error_answers(httplib::Server& server) {
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (!response.body.empty()) return;
     send_error(response, response.status,
@@ -96,17 +93,21 @@ void add_routes(httplib::Server& server, image_store& store, const route_setting
   server.set_exception_handler(
       [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
         std::string message = "internal error";
+        std::string_view code;
         try {
           std::rethrow_exception(std::move(error));
         } catch (const std::bad_alloc&) {
           message = "not enough memory for this request";
+          code = "out_of_memory";
         } catch (const std::exception& e) {
           message = std::string("internal error: ") + e.what();
         } catch (...) {
         }
-        send_error(response, 500, message);
+        send_error(response, 500, message, {code, {}});
       });
+}
 
+void add_page_route(httplib::Server& server) {
   server.Get(R"(/[A-Za-z0-9_-]*(\.[a-z]+)?)",
              [](const httplib::Request& request, httplib::Response& response) {
                const page_asset* asset = find_page_asset(request.path);
@@ -116,51 +117,61 @@ void add_routes(httplib::Server& server, image_store& store, const route_setting
                }
                response.set_content(std::string(asset->body), asset_content_type(asset->path));
              });
+}
 
+std::string change_scale_json() {
+  json_writer out;
+  out.begin_object();
+  out.key("stops");
+  out.begin_array();
+  for (const heat_stop& stop : change_scale()) {
+    out.begin_array(json_writer::layout::one_line);
+    for (const uint8_t channel : {stop.r, stop.g, stop.b}) out.number(static_cast<size_t>(channel));
+    out.end_array();
+  }
+  out.end_array();
+  out.end_object();
+  return out.finish();
+}
+
+// What the page reads once and the phrase explanation: answers that need no image.
+void add_word_routes(httplib::Server& server) {
   server.Get("/api/vocabulary", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(tools::format_vocabulary_json(), "application/json");
   });
-
   server.Get("/api/change-scale", [](const httplib::Request&, httplib::Response& response) {
-    json_writer out;
-    out.begin_object();
-    out.key("stops");
-    out.begin_array();
-    for (const heat_stop& stop : change_scale()) {
-      out.begin_array(json_writer::layout::one_line);
-      for (const uint8_t channel : {stop.r, stop.g, stop.b})
-        out.number(static_cast<size_t>(channel));
-      out.end_array();
-    }
-    out.end_array();
-    out.end_object();
-    send_json(response, 200, out.finish());
+    send_json(response, 200, change_scale_json());
   });
-
   server.Post("/api/explain", [](const httplib::Request& request, httplib::Response& response) {
     const tools::phrase_explanation explanation = tools::explain_phrase(request.body);
     response.set_content(tools::format_explanation_json(explanation), "application/json");
   });
+}
 
+std::string image_list_json(const image_store& store) {
+  const store_limits& limits = store.limits();
+  json_writer out;
+  out.begin_object();
+  out.key("images");
+  out.begin_array();
+  for (const auto& image : store.list()) write_image(out, *image);
+  out.end_array();
+  out.key("limits");
+  out.begin_object();
+  out.key("upload_bytes");
+  out.number(limits.max_upload_bytes);
+  out.key("pixels");
+  out.number(static_cast<size_t>(limits.max_pixels));
+  out.end_object();
+  out.end_object();
+  return out.finish();
+}
+
+// The list of images and uploads to it.
+void add_image_routes(httplib::Server& server, image_store& store) {
   server.Get("/api/images", [&store](const httplib::Request&, httplib::Response& response) {
-    const store_limits& limits = store.limits();
-    json_writer out;
-    out.begin_object();
-    out.key("images");
-    out.begin_array();
-    for (const auto& image : store.list()) write_image(out, *image);
-    out.end_array();
-    out.key("limits");
-    out.begin_object();
-    out.key("upload_bytes");
-    out.number(limits.max_upload_bytes);
-    out.key("pixels");
-    out.number(static_cast<size_t>(limits.max_pixels));
-    out.end_object();
-    out.end_object();
-    send_json(response, 200, out.finish());
+    send_json(response, 200, image_list_json(store));
   });
-
   server.Post(
       "/api/images", [&store](const httplib::Request& request, httplib::Response& response) {
         const store_result stored = store.add_upload(request.body, request.get_param_value("name"));
@@ -172,13 +183,48 @@ void add_routes(httplib::Server& server, image_store& store, const route_setting
         write_image(out, *stored.image);
         send_json(response, 201, out.finish());
       });
+}
 
-  // Render and download share their body and the lookup of the image.
-  auto with_request = [&store](const httplib::Request& request, httplib::Response& response,
-                               auto&& handle) {
+void send_render(httplib::Response& response, const render_request& parsed,
+                 const stored_image& image, const route_settings& settings) {
+  const render_result rendered = render_image(image.image.get(), parsed.width, parsed.inputs,
+                                              parsed.view, settings.render_limit);
+  if (!rendered.image) {
+    send_error(response, rendered.status, rendered.error);
+    return;
+  }
+  encoded_image encoded = encode_image(rendered.image.get(), image_format::png_preview);
+  if (!encoded.error.empty()) {
+    send_error(response, 500, encoded.error);
+    return;
+  }
+  if (parsed.view == render_view::change)
+    response.set_header("X-Change-Max", tools::shortest_decimal(rendered.change_max));
+  response.set_header("X-Image-Width", std::to_string(rendered.image.get()->Xsize));
+  response.set_header("X-Image-Height", std::to_string(rendered.image.get()->Ysize));
+  response.set_content(encoded.bytes, encoded.content_type);
+}
+
+void send_download(httplib::Response& response, const render_request& parsed,
+                   const stored_image& image, const route_settings& settings) {
+  download_file file = make_download(image, parsed.inputs, parsed.format, settings.render_limit);
+  if (file.status != 200) {
+    send_error(response, file.status, file.error, {{}, file.member});
+    return;
+  }
+  response.set_header("Content-Disposition", "attachment; filename=\"" + file.file_name + "\"");
+  response.set_content(file.bytes, file.content_type);
+}
+
+}  // namespace
+
+image_request_handler with_image_request(const image_store& store, image_request_action action) {
+  return [&store, action = std::move(action)](const httplib::Request& request,
+                                              httplib::Response& response) {
     const parsed_request parsed = parse_render_request(request.body);
     if (!parsed.error.empty()) {
-      send_error(response, 400, parsed.error);
+      send_error(response, 400, parsed.error,
+                 {parsed.unknown_member ? "unknown_member" : "", parsed.member});
       return;
     }
     const auto image = store.find(parsed.request.image);
@@ -186,47 +232,30 @@ void add_routes(httplib::Server& server, image_store& store, const route_setting
       send_error(response, 404,
                  "no image with the id \"" + parsed.request.image +
                      "\" (uploads are kept while the server runs; the oldest are forgotten "
-                     "when too many are sent)");
+                     "when too many are sent)",
+                 {"unknown_image", "image"});
       return;
     }
-    handle(parsed.request, *image);
+    action(response, parsed.request, *image);
   };
+}
 
-  server.Post("/api/render", [with_request, &settings](const httplib::Request& request,
-                                                       httplib::Response& response) {
-    with_request(request, response, [&](const render_request& parsed, const stored_image& image) {
-      const render_result rendered = render_image(image.image.get(), parsed.width, parsed.inputs,
-                                                  parsed.view, settings.render_limit);
-      if (!rendered.image) {
-        send_error(response, rendered.status, rendered.error);
-        return;
-      }
-      encoded_image encoded = encode_image(rendered.image.get(), image_format::png_preview);
-      if (!encoded.error.empty()) {
-        send_error(response, 500, encoded.error);
-        return;
-      }
-      if (parsed.view == render_view::change)
-        response.set_header("X-Change-Max", tools::shortest_decimal(rendered.change_max));
-      response.set_header("X-Image-Width", std::to_string(rendered.image.get()->Xsize));
-      response.set_header("X-Image-Height", std::to_string(rendered.image.get()->Ysize));
-      response.set_content(encoded.bytes, encoded.content_type);
-    });
-  });
-
-  server.Post("/api/download", [with_request, &settings](const httplib::Request& request,
-                                                         httplib::Response& response) {
-    with_request(request, response, [&](const render_request& parsed, const stored_image& image) {
-      download_file file =
-          make_download(image, parsed.inputs, parsed.format, settings.render_limit);
-      if (file.status != 200) {
-        send_error(response, file.status, file.error);
-        return;
-      }
-      response.set_header("Content-Disposition", "attachment; filename=\"" + file.file_name + "\"");
-      response.set_content(file.bytes, file.content_type);
-    });
-  });
+void add_routes(httplib::Server& server, image_store& store, const route_settings& settings) {
+  add_request_checks(server, store, settings);
+  add_error_answers(server);
+  add_page_route(server);
+  add_word_routes(server);
+  add_image_routes(server, store);
+  server.Post("/api/render", with_image_request(store, [&settings](httplib::Response& response,
+                                                                   const render_request& parsed,
+                                                                   const stored_image& image) {
+                send_render(response, parsed, image, settings);
+              }));
+  server.Post("/api/download", with_image_request(store, [&settings](httplib::Response& response,
+                                                                     const render_request& parsed,
+                                                                     const stored_image& image) {
+                send_download(response, parsed, image, settings);
+              }));
 }
 
 }  // namespace colorphrase::serve

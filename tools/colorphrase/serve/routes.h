@@ -5,13 +5,16 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 
 #include "serve/image_store.h"
 #include "serve/request_checks.h"
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace colorphrase::serve {
 
@@ -20,6 +23,15 @@ struct route_settings {
   std::chrono::milliseconds render_limit{30'000};
   size_t max_json_bytes = 64u << 10;  // explain, render and download bodies
 };
+
+struct render_request;
+
+// A route whose body is a render request (image, phrase, tone, mimic, ...): the body is read and
+// the image looked up once, for every such route, and refusals answered alike.
+using image_request_action =
+    std::function<void(httplib::Response&, const render_request&, const stored_image&)>;
+using image_request_handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+image_request_handler with_image_request(const image_store& store, image_request_action action);
 
 // Registers every route, the checks every request passes first (Host, Origin, body size) and the
 // headers every answer carries. `store` and `settings` must outlive the server.

@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: Apache-2.0
 // The server's API (docs/serve.md), one function per route. Errors become exceptions carrying the
-// server's message.
+// server's message for people and its code and member for routing (never the message's text).
 
 async function failure(response) {
   let message = `${response.status} ${response.statusText}`;
+  let code = '';
+  let member = '';
   try {
     const body = await response.json();
     if (body && body.error) message = body.error;
+    if (body && body.code) code = body.code;
+    if (body && body.member) member = body.member;
   } catch (_) {
     // Not JSON: keep the status line.
   }
   const error = new Error(message);
   error.status = response.status;
+  error.code = code;
+  error.member = member;
   return error;
 }
 

@@ -33,7 +33,7 @@ const preview = new Preview({
   legendMax: $('legend-max'),
 }, (error, done) => {
   if (error) {
-    if (error.message.startsWith('mimic:')) mimic.showProblem(error.message);
+    if (error.member === 'mimic') mimic.showProblem(error.message);
     setStatus(error.message, true);
     return;
   }
