@@ -3,33 +3,12 @@
 
 #include <cups/cups.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 
-#include "common/number_list.h"
 #include "ppd_phrase.h"
 
 namespace colorphrase::cups {
-
-namespace {
-
-template <size_t N>
-std::optional<std::array<float, N>> read_numbers(const char* name, const char* value,
-                                                 std::vector<std::string>& errors) {
-  std::string why;
-  auto numbers = tools::parse_number_list(value, N, &why);
-  if (!numbers) {
-    errors.push_back(std::string(name) + ": " + why + " (it takes " + std::to_string(N) +
-                     " numbers)");
-    return std::nullopt;
-  }
-  std::array<float, N> out{};
-  std::copy(numbers->begin(), numbers->end(), out.begin());
-  return out;
-}
-
-}  // namespace
 
 settings_report read_job_settings(const char* options, const char* ppd_path) {
   settings_report report;

@@ -2,10 +2,13 @@
 // The colour settings of one print job, read from the filter's options argument.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "common/number_list.h"
 
 namespace colorphrase::cups {
 
@@ -30,6 +33,23 @@ struct settings_report {
   // Options that look like ours but are not (a misspelt name, say).
   std::vector<std::string> warnings;
 };
+
+// The N numbers of option `name` (a tone or mimic value), or nullopt with a message naming the
+// option added to `errors`.
+template <size_t N>
+std::optional<std::array<float, N>> read_numbers(const char* name, const char* value,
+                                                 std::vector<std::string>& errors) {
+  std::string why;
+  auto numbers = tools::parse_number_list(value, N, &why);
+  if (!numbers) {
+    errors.push_back(std::string(name) + ": " + why + " (it takes " + std::to_string(N) +
+                     " numbers)");
+    return std::nullopt;
+  }
+  std::array<float, N> out{};
+  std::copy(numbers->begin(), numbers->end(), out.begin());
+  return out;
+}
 
 // Reads the CUPS options string (argv[5] of a filter). Only the three options above are
 // looked at, and, through the printer's PPD at `ppd_path` (the PPD environment variable; may be

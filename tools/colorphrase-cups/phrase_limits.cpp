@@ -27,4 +27,12 @@ capped_phrase cap_phrase(const std::string& text) {
   return out;
 }
 
+std::string cut_warning(const capped_phrase& phrase, const std::string& source) {
+  return source + " has " + std::to_string(phrase.sentences_in_job) +
+         " sentences; a job may carry " + std::to_string(max_job_sentences) + " sentences and " +
+         std::to_string(max_job_phrase_bytes) + " bytes, so only the first " +
+         std::to_string(phrase.sentences) + " (" + std::to_string(phrase.text.size()) +
+         " bytes) are used";
+}
+
 }  // namespace colorphrase::cups

@@ -25,4 +25,7 @@ struct capped_phrase {
 // The first sentences of `text`, as the library's sentence loop reads them, within both limits.
 capped_phrase cap_phrase(const std::string& text);
 
+// The warning for a phrase that was cut: how many sentences it had, the limits, and what is used.
+std::string cut_warning(const capped_phrase& phrase, const std::string& source);
+
 }  // namespace colorphrase::cups
