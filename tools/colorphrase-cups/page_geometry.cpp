@@ -85,6 +85,11 @@ bool page_geometry::is_rgb8_chunky() const {
          uint64_t{bytes_per_line} == uint64_t{width} * 3;
 }
 
+bool page_geometry::is_grey8() const {
+  return (color_space == CUPS_CSPACE_W || color_space == CUPS_CSPACE_SW) && bits_per_color == 8 &&
+         bits_per_pixel == 8 && uint64_t{bytes_per_line} == width;
+}
+
 std::string page_geometry::kind() const {
   return color_space_name(color_space) + ", " + std::to_string(bits_per_color) +
          " bits per colour, " + order_name(color_order);

@@ -37,6 +37,8 @@ struct page_geometry {
   uint64_t lines() const;
   // 8-bit chunky RGB or sRGB, the pages the pass takes.
   bool is_rgb8_chunky() const;
+  // 8-bit grey (W or sGray), one byte a pixel.
+  bool is_grey8() const;
   // The kind of page, for messages: "CMYK, 8 bits per colour, chunky".
   std::string kind() const;
   // Everything, for the DEBUG line of each page.
