@@ -1,0 +1,340 @@
+// SPDX-License-Identifier: Apache-2.0
+// The printer application as a user runs it: a server on a loopback port with its own state
+// folder (and its own local socket), a queue on a file device, PWG raster jobs sent with ipptool
+// and with the application's `submit`, the pages compared with `colorphrase apply` on the same
+// pixels, and a server that leaves nothing behind when it stops.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "loopback_port.h"
+#include "program_run.h"
+#include "raster_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using colorphrase::test_support::run_program;
+
+using loopback::accepts_connections;
+using loopback::free_port;
+
+// A string as ipptool reads it between double quotes.
+std::string ipp_quoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+struct picture {
+  unsigned width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+};
+
+// A page of the real photograph (tiled when the page is larger), or of made-up colours when
+// the photograph is not installed.
+picture page_picture(unsigned width, unsigned height) {
+  picture out{width, height, std::vector<unsigned char>(size_t{width} * height * 3)};
+  std::ifstream in(COLORPHRASE_TEST_PHOTO, std::ios::binary);
+  std::string magic;
+  unsigned pw = 0, ph = 0, maxval = 0;
+  in >> magic >> pw >> ph >> maxval;
+  in.get();
+  std::vector<unsigned char> photo(size_t{pw} * ph * 3);
+  if (in && magic == "P6" && maxval == 255 &&
+      in.read(reinterpret_cast<char*>(photo.data()), static_cast<std::streamsize>(photo.size()))) {
+    for (unsigned y = 0; y < height; ++y) {
+      for (unsigned x = 0; x < width; ++x) {
+        const size_t from = (size_t{(y + 300) % ph} * pw + (x + 500) % pw) * 3;
+        std::copy_n(photo.data() + from, 3, out.rgb.data() + (size_t{y} * width + x) * 3);
+      }
+    }
+    return out;
+  }
+  const auto page =
+      raster_io::make_page(raster_io::make_header(width, height, CUPS_CSPACE_SRGB, 3, 8), 1);
+  out.rgb = page.data;
+  return out;
+}
+
+void write_ppm(const fs::path& path, const picture& p) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << p.width << " " << p.height << "\n255\n";
+  out.write(reinterpret_cast<const char*>(p.rgb.data()),
+            static_cast<std::streamsize>(p.rgb.size()));
+}
+
+// The next number of a PPM header, past blanks and "#" comments (libvips writes one).
+unsigned ppm_number(std::istream& in) {
+  while (in) {
+    const int c = in.peek();
+    if (c == '#') {
+      std::string comment;
+      std::getline(in, comment);
+    } else if (std::isspace(c)) {
+      in.get();
+    } else {
+      break;
+    }
+  }
+  unsigned value = 0;
+  in >> value;
+  return value;
+}
+
+std::vector<unsigned char> read_ppm_pixels(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic(2, '\0');
+  in.read(magic.data(), 2);
+  const unsigned w = ppm_number(in), h = ppm_number(in), maxval = ppm_number(in);
+  in.get();
+  if (magic != "P6" || maxval != 255) return {};
+  std::vector<unsigned char> out(size_t{w} * h * 3);
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  return in ? out : std::vector<unsigned char>();
+}
+
+class PrinterApp : public ::testing::Test {
+ protected:
+  // The pages the queue prints: US letter at 150 dpi, the job's resolution, so the framework
+  // hands the driver the input's pixels unscaled.
+  static constexpr unsigned width = 1275, height = 1650;
+
+  void SetUp() override {
+    for (const char* program : {COLORPHRASE_IPPTOOL}) {
+      if (access(program, X_OK) != 0) GTEST_SKIP() << program << " not found (cups-ipp-utils)";
+    }
+    ASSERT_FALSE(dir_.path().empty());
+    state_ = dir_ / "state";
+    out_ = dir_ / "out";
+    fs::create_directory(out_);
+    port_ = free_port();
+    ASSERT_NE(port_, 0);
+    server_ = fork();
+    if (server_ == 0) {
+      setenv("TMPDIR", dir_.path().c_str(), 1);
+      setenv("SNAP_COMMON", dir_.path().c_str(), 1);
+      const std::string log = dir_ / "server.err";
+      freopen(log.c_str(), "w", stderr);
+      freopen("/dev/null", "w", stdout);
+      execl(COLORPHRASE_PRINTER_APP, COLORPHRASE_PRINTER_APP, "server", "-o",
+            "listen-hostname=127.0.0.1", "-o", ("server-port=" + std::to_string(port_)).c_str(),
+            "-o", ("state-directory=" + state_).c_str(), "-o", "log-level=debug", "-o",
+            "presets=" COLORPHRASE_EXAMPLE_PPD, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(server_, 0);
+    for (int i = 0; i < 100 && !accepts_connections(port_); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(accepts_connections(port_)) << raster_io::file_text(dir_ / "server.err");
+    const auto added = app({"add", "-d", "photo", "-m", "colorphrase-pwg", "-v", "file://" + out_});
+    ASSERT_EQ(added.code, 0) << added.err;
+
+    page_ = page_picture(width, height);
+    write_ppm(dir_ / "page.ppm", page_);
+    cups_page_header2_t header;
+    ASSERT_TRUE(cupsRasterInitPWGHeader(&header, pwgMediaForPWG("na_letter_8.5x11in"), "srgb_8",
+                                        150, 150, "one-sided", nullptr));
+    ASSERT_EQ(header.cupsWidth, width);
+    ASSERT_EQ(header.cupsHeight, height);
+    raster_io::page page{header, page_.rgb};
+    ASSERT_TRUE(raster_io::write_stream(dir_ / "page.pwg", CUPS_RASTER_WRITE_PWG, {page}));
+  }
+
+  void TearDown() override {
+    if (server_ <= 0) return;
+    kill(server_, SIGTERM);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 200 && done == 0; ++i) {
+      done = waitpid(server_, &status, WNOHANG);
+      if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    if (done == 0) {
+      kill(server_, SIGKILL);
+      waitpid(server_, &status, 0);
+      ADD_FAILURE() << "the server did not stop within 5 s of SIGTERM";
+    }
+    // Nothing of the server is left but its state folder: no socket, no other file.
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      const auto name = entry.path().filename().string();
+      EXPECT_TRUE(name == "state" || name == "out" || name.starts_with("page.") ||
+                  name.starts_with("expected") || name.ends_with(".test") || name == "server.err")
+          << "left behind: " << entry.path();
+    }
+  }
+
+  colorphrase::test_support::run_result app(const std::vector<std::string>& args) {
+    // The local socket is in the test's own folder: TMPDIR names it for a user, SNAP_COMMON for
+    // root.
+    return run_program(COLORPHRASE_PRINTER_APP, args, dir_.path(), "/dev/null",
+                       "env TMPDIR=" + dir_.path() + " SNAP_COMMON=" + dir_.path());
+  }
+
+  // Prints page.pwg with `attributes` (ipptool ATTR lines) as job `name`, waits for the job to
+  // end and gives ipptool's result; `expect` adds EXPECT lines for the finished job.
+  colorphrase::test_support::run_result print(const std::string& name,
+                                              const std::string& attributes,
+                                              const std::string& expect = "") {
+    const std::string test = dir_ / (name + ".test");
+    std::ofstream(test) << "{\n  NAME \"Print-Job\"\n  OPERATION Print-Job\n"
+                        << "  GROUP operation-attributes-tag\n"
+                        << "  ATTR charset attributes-charset utf-8\n"
+                        << "  ATTR naturalLanguage attributes-natural-language en\n"
+                        << "  ATTR uri printer-uri $uri\n"
+                        << "  ATTR name requesting-user-name test\n"
+                        << "  ATTR name job-name " << name << "\n"
+                        << "  ATTR mimeMediaType document-format image/pwg-raster\n"
+                        << "  GROUP job-attributes-tag\n"
+                        << "  ATTR resolution printer-resolution 150dpi\n"
+                        << attributes << "  FILE $filename\n  STATUS successful-ok\n"
+                        << "  EXPECT job-id OF-TYPE integer\n}\n"
+                        << "{\n  NAME \"Wait for the job\"\n  OPERATION Get-Job-Attributes\n"
+                        << "  GROUP operation-attributes-tag\n"
+                        << "  ATTR charset attributes-charset utf-8\n"
+                        << "  ATTR naturalLanguage attributes-natural-language en\n"
+                        << "  ATTR uri printer-uri $uri\n  ATTR integer job-id $job-id\n"
+                        << "  ATTR name requesting-user-name test\n  DELAY 0,0.1\n"
+                        << "  STATUS successful-ok\n"
+                        << "  EXPECT job-state WITH-VALUE 9 REPEAT-NO-MATCH REPEAT-LIMIT 100\n"
+                        << expect << "}\n";
+    return run_program(COLORPHRASE_IPPTOOL,
+                       {"-T", "20", "-t", "-f", dir_ / "page.pwg",
+                        "ipp://127.0.0.1:" + std::to_string(port_) + "/ipp/print/photo", test},
+                       dir_.path());
+  }
+
+  // The pixels of the one page job `name` printed.
+  std::vector<unsigned char> printed(const std::string& name) {
+    const auto stream = raster_io::read_stream(out_ + "/" + name + ".prn");
+    if (stream.pages.size() != 1) {
+      ADD_FAILURE() << name << ": " << stream.pages.size() << " pages printed";
+      return {};
+    }
+    EXPECT_EQ(stream.pages[0].header.cupsWidth, width);
+    EXPECT_EQ(stream.pages[0].header.cupsColorSpace, CUPS_CSPACE_SRGB);
+    return stream.pages[0].data;
+  }
+
+  // What `colorphrase apply` makes of the page with `args`.
+  std::vector<unsigned char> applied(const std::vector<std::string>& args) {
+    std::vector<std::string> all{"apply", "-q", dir_ / "page.ppm", dir_ / "expected.ppm"};
+    all.insert(all.end(), args.begin(), args.end());
+    const auto run = run_program(COLORPHRASE_PROGRAM, all, dir_.path());
+    EXPECT_EQ(run.code, 0) << run.err;
+    return read_ppm_pixels(dir_ / "expected.ppm");
+  }
+
+  std::string log() { return raster_io::file_text(state_ + "/colorphrase-printer-app.log"); }
+
+  raster_io::temp_dir dir_;
+  std::string state_, out_;
+  int port_ = 0;
+  pid_t server_ = -1;
+  picture page_;
+};
+
+TEST_F(PrinterApp, PhraseAsJobAttributeMatchesApply) {
+  // Longer than the 1023 bytes the framework's driver options keep, and ending in brackets and
+  // quotes, before which those options gain backslashes: read from the job attribute, the phrase
+  // is the one sent, so its 31 rules are built and reading stops at the bracket.
+  std::string phrase;
+  for (int i = 0; i < 31; ++i) phrase += "Make skin tones a little more warm. ";
+  const size_t bracket = phrase.size() + 5;
+  phrase += "Make [blues] \"less\" dark.";
+  const auto run = print("long", "  ATTR text colorphrase-text " + ipp_quoted(phrase) + "\n");
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
+  const auto expected = applied({"--phrase", phrase});
+  const auto got = printed("long");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_NE(got, page_.rgb) << "the page was not adjusted";
+  EXPECT_TRUE(got == expected) << raster_io::first_difference(got, expected);
+  EXPECT_NE(log().find("phrase: 31 rules, 1 sentence without a rule; stopped at offset " +
+                       std::to_string(bracket) + ":"),
+            std::string::npos)
+      << log();
+}
+
+TEST_F(PrinterApp, PresetAndToneMatchApply) {
+  const auto run = print("preset",
+                         "  ATTR keyword colorphrase-preset vividreds\n"
+                         "  ATTR text colorphrase-tone \"0.1,0.2,0,0,0,0.1\"\n");
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
+  const auto expected =
+      applied({"--phrase", "Make dark reds a lot more vivid.", "--tone", "0.1,0.2,0,0,0,0.1"});
+  const auto got = printed("preset");
+  EXPECT_NE(got, page_.rgb) << "the page was not adjusted";
+  EXPECT_TRUE(got == expected) << raster_io::first_difference(got, expected);
+}
+
+TEST_F(PrinterApp, QueueDefaultReachesJobsWithoutAPhrase) {
+  // The framework splits option values at blanks unless they are quoted, as CUPS does.
+  const auto modified =
+      app({"modify", "-d", "photo", "-o", "colorphrase-text-default=\"Make greens more vivid.\""});
+  ASSERT_EQ(modified.code, 0) << modified.err;
+  ASSERT_EQ(print("plain", "").code, 0);
+  const auto expected = applied({"--phrase", "Make greens more vivid."});
+  const auto got = printed("plain");
+  EXPECT_NE(got, page_.rgb) << "the queue's default phrase was not used";
+  EXPECT_TRUE(got == expected) << raster_io::first_difference(got, expected);
+
+  // A job that asks for no preset takes nothing from the queue.
+  ASSERT_EQ(print("none", "  ATTR keyword colorphrase-preset none\n").code, 0);
+  EXPECT_TRUE(printed("none") == page_.rgb);
+}
+
+TEST_F(PrinterApp, SubmitSendsThePhrase) {
+  // The application's own client: `submit -o` sends a text option only when the queue declares
+  // no -supported list for it.
+  const auto run = app({"submit", "-d", "photo", "-t", "submitted", "-o",
+                        "colorphrase-text='Make blues less dark.'", "-o",
+                        "printer-resolution=150dpi", dir_ / "page.pwg"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  for (int i = 0; i < 100 && !fs::exists(out_ + "/submitted.prn"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto expected = applied({"--phrase", "Make blues less dark."});
+  const auto got = printed("submitted");
+  EXPECT_NE(got, page_.rgb);
+  EXPECT_TRUE(got == expected) << raster_io::first_difference(got, expected);
+}
+
+TEST_F(PrinterApp, MistypedPhraseWarnsWithTheRewrite) {
+  const auto run = print("typo", "  ATTR text colorphrase-text \"Make reds more bleu.\"\n",
+                         "  EXPECT job-state-message WITH-VALUE "
+                         "\"/not fully understood.*would be understood as: Make reds more "
+                         "blue[.]/\"\n"
+                         "  EXPECT job-state-reasons WITH-VALUE warnings-detected\n");
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_NE(log().find("] [Job 1] colorphrase-text not fully understood: 0 rules"),
+            std::string::npos)
+      << log();
+  EXPECT_NE(log().find("would be understood as: Make reds more blue."), std::string::npos);
+  // The job still prints, unchanged: no rule was built.
+  EXPECT_TRUE(printed("typo") == page_.rgb);
+}
+
+TEST_F(PrinterApp, BadToneNumbersPassThePagesWithAnError) {
+  const auto run = print("badtone", "  ATTR text colorphrase-tone \"0.1,0.2\"\n",
+                         "  EXPECT job-state-message WITH-VALUE \"/colorphrase-tone: .*6 "
+                         "numbers.*pass through unchanged/\"\n");
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_TRUE(printed("badtone") == page_.rgb);
+}
+
+}  // namespace
