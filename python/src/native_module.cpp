@@ -22,11 +22,11 @@
 #include "common/core_interface.h"
 #include "common/phrase_diagnostics.h"
 #include "common/vocabulary_listing.h"
-#include "lut/cube_writer.h"
-#include "lut/hald_writer.h"
-#include "lut/icc_writer.h"
-#include "lut/lut_file.h"
-#include "lut/lut_grid.h"
+#include "luts/cube_writer.h"
+#include "luts/hald_writer.h"
+#include "luts/icc_writer.h"
+#include "luts/lut_file.h"
+#include "luts/lut_grid.h"
 
 namespace py = pybind11;
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "lut/cube_writer.h"
-#include "lut/hald_writer.h"
-#include "lut/icc_writer.h"
-#include "lut/lut_grid.h"
+#include "luts/cube_writer.h"
+#include "luts/hald_writer.h"
+#include "luts/icc_writer.h"
+#include "luts/lut_grid.h"
 #include "pipeline/prepared_pass.h"
 
 namespace colorphrase::lut {

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "apply_file.h"
 #include "common/adjustment_options.h"
 #include "common/core_interface.h"
 #include "common/error_printer.h"
 #include "common/exit_codes.h"
-#include "image_saving.h"
+#include "imaging/apply_file.h"
+#include "imaging/image_saving.h"
 
 namespace colorphrase::tools {
 

@@ -16,11 +16,11 @@
 #include "common/terminal_text.h"
 #include "demo_command.h"
 #include "explain_command.h"
-#include "lut/lut_command.h"
-#include "memory_limit.h"
+#include "imaging/memory_limit.h"
+#include "imaging/vips_support.h"
+#include "lut_command.h"
 #include "number_arguments.h"
 #include "serve/serve_command.h"
-#include "vips_support.h"
 #include "vocabulary_command.h"
 
 using namespace colorphrase::tools;

@@ -9,11 +9,11 @@
 
 #include "common/core_interface.h"
 #include "common/exit_codes.h"
-#include "image_saving.h"
+#include "imaging/image_saving.h"
+#include "imaging/region_pass.h"
+#include "imaging/vips_support.h"
 #include "picture_labels.h"
-#include "region_pass.h"
 #include "test_chart.h"
-#include "vips_support.h"
 
 namespace colorphrase::tools {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <random>
 
-#include "input_preparation.h"
+#include "imaging/input_preparation.h"
 
 namespace colorphrase::serve {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vips_support.h"
+#include "imaging/vips_support.h"
 
 namespace colorphrase::serve {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "common/core_interface.h"
-#include "region_pass.h"
+#include "imaging/region_pass.h"
 
 namespace colorphrase::serve {
 

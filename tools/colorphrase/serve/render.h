@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/adjustment_inputs.h"
-#include "vips_support.h"
+#include "imaging/vips_support.h"
 
 namespace colorphrase::serve {
 

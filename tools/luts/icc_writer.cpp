@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "lut/icc_writer.h"
+#include "luts/icc_writer.h"
 
 #include <lcms2.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "image_loading.h"
+#include "imaging/image_loading.h"
 
 namespace colorphrase::tools {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "apply_file.h"
+#include "imaging/apply_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,11 +13,11 @@
 #include <system_error>
 
 #include "common/bounded_read.h"
-#include "image_loading.h"
-#include "image_saving.h"
-#include "input_preparation.h"
-#include "profile_keeping.h"
-#include "region_pass.h"
+#include "imaging/image_loading.h"
+#include "imaging/image_saving.h"
+#include "imaging/input_preparation.h"
+#include "imaging/profile_keeping.h"
+#include "imaging/region_pass.h"
 
 namespace colorphrase::tools {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "profile_keeping.h"
+#include "imaging/profile_keeping.h"
 
 #include <cstring>
 #include <vector>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "lut/lut_grid.h"
+#include "luts/lut_grid.h"
 
 #include <algorithm>
 #include <thread>

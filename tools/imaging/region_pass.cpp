@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "region_pass.h"
+#include "imaging/region_pass.h"
 
 #include <cstdint>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lut/lut_grid.h"
+#include "luts/lut_grid.h"
 
 namespace colorphrase::lut {
 

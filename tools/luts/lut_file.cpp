@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "lut/lut_file.h"
+#include "luts/lut_file.h"
 
-#include "lut/cube_writer.h"
-#include "lut/hald_writer.h"
-#include "lut/icc_writer.h"
+#include "luts/cube_writer.h"
+#include "luts/hald_writer.h"
+#include "luts/icc_writer.h"
 
 namespace colorphrase::lut {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/exit_codes.h"
-#include "region_pass.h"
+#include "imaging/region_pass.h"
 
 namespace colorphrase::tools {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "lut/lut_command.h"
+#include "lut_command.h"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -22,11 +22,11 @@
 #include "common/exit_codes.h"
 #include "common/number_list.h"
 #include "common/phrase_diagnostics.h"
-#include "lut/cube_writer.h"
-#include "lut/hald_writer.h"
-#include "lut/icc_writer.h"
-#include "lut/lut_file.h"
-#include "lut/lut_grid.h"
+#include "luts/cube_writer.h"
+#include "luts/hald_writer.h"
+#include "luts/icc_writer.h"
+#include "luts/lut_file.h"
+#include "luts/lut_grid.h"
 
 namespace colorphrase::tools {
 

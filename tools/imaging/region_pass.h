@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/core_interface.h"
-#include "vips_support.h"
+#include "imaging/vips_support.h"
 
 namespace colorphrase::tools {
 

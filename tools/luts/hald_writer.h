@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "lut/lut_grid.h"
+#include "luts/lut_grid.h"
 
 namespace colorphrase::lut {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "vips_support.h"
+#include "imaging/vips_support.h"
 
 #include <algorithm>
 #include <mutex>

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "vips_support.h"
+#include "imaging/vips_support.h"
 
 namespace colorphrase::tools {
 

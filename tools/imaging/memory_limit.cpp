@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "memory_limit.h"
+#include "imaging/memory_limit.h"
 
 #include <malloc.h>
 #include <sys/resource.h>

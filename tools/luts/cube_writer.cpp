@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "lut/cube_writer.h"
+#include "luts/cube_writer.h"
 
 #include <charconv>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "image_saving.h"
+#include "imaging/image_saving.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "input_preparation.h"
+#include "imaging/input_preparation.h"
 
 #include <string>
 #include <utility>
 
-#include "profile_keeping.h"
+#include "imaging/profile_keeping.h"
 
 namespace colorphrase::tools {
 

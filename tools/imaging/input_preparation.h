@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vips_support.h"
+#include "imaging/vips_support.h"
 
 namespace colorphrase::tools {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "lut/hald_writer.h"
+#include "luts/hald_writer.h"
 
 #include <vips/vips.h>
 
