@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "apply_command.h"
+#include "commands.h"
 
 #include <unistd.h>
 #include <vips/vips.h>
@@ -148,7 +148,8 @@ int run_apply(const apply_arguments& args) {
 
 }  // namespace
 
-apply_command::apply_command(CLI::App& app) : args_(std::make_shared<apply_arguments>()) {
+template <>
+command_of<apply_arguments>::command_of(CLI::App& app) {
   apply_arguments* args = args_.get();
   CLI::App* apply = app_ = app.add_subcommand(
       "apply",
@@ -196,9 +197,14 @@ apply_command::apply_command(CLI::App& app) : args_(std::make_shared<apply_argum
       "pipe or FIFO is read whole, up to 1 GiB; option files up to 1 MiB.");
 }
 
-int apply_command::run() const {
+template <>
+int command_of<apply_arguments>::run() const {
   record_phrase_given(args_->options, args_->adjustment);
   return run_apply(*args_);
+}
+
+std::unique_ptr<command> make_apply_command(CLI::App& app) {
+  return std::make_unique<command_of<apply_arguments>>(app);
 }
 
 }  // namespace colorphrase::tools

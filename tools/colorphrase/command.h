@@ -3,6 +3,8 @@
 // it is made; main runs the one that was parsed.
 #pragma once
 
+#include <memory>
+
 namespace CLI {
 class App;
 }
@@ -23,6 +25,18 @@ class command {
  protected:
   command() = default;
   CLI::App* app_ = nullptr;  // the subcommand, set by the derived constructor
+};
+
+// A command whose options fill an Arguments record. Each command's file defines the constructor
+// (which adds the subcommand and its options to `app`) and run() for its own record.
+template <class Arguments>
+class command_of : public command {
+ public:
+  explicit command_of(CLI::App& app);
+  int run() const override;
+
+ private:
+  std::shared_ptr<Arguments> args_ = std::make_shared<Arguments>();
 };
 
 }  // namespace colorphrase::tools

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "demo_command.h"
+#include "commands.h"
 
 #include <vips/vips.h>
 
@@ -24,7 +24,8 @@ struct demo_arguments {
   bool strips = false;
 };
 
-demo_command::demo_command(CLI::App& app) : args_(std::make_shared<demo_arguments>()) {
+template <>
+command_of<demo_arguments>::command_of(CLI::App& app) {
   demo_arguments* args = args_.get();
   CLI::App* demo = app_ = app.add_subcommand(
       "demo",
@@ -40,7 +41,8 @@ demo_command::demo_command(CLI::App& app) : args_(std::make_shared<demo_argument
                  "their paths");
 }
 
-int demo_command::run() const {
+template <>
+int command_of<demo_arguments>::run() const {
   if (args_->threads > 0) vips_concurrency_set(args_->threads);
   const std::string& directory = args_->directory;
   std::error_code ec;
@@ -54,6 +56,10 @@ int demo_command::run() const {
                                  : run_demo(directory, args_->quiet, &error);
   if (code != exit_ok) print_error(error);
   return code;
+}
+
+std::unique_ptr<command> make_demo_command(CLI::App& app) {
+  return std::make_unique<command_of<demo_arguments>>(app);
 }
 
 }  // namespace colorphrase::tools

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "explain_command.h"
+#include "commands.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -53,7 +53,8 @@ int run_explain(const explain_arguments& args) {
 
 }  // namespace
 
-explain_command::explain_command(CLI::App& app) : args_(std::make_shared<explain_arguments>()) {
+template <>
+command_of<explain_arguments>::command_of(CLI::App& app) {
   explain_arguments* args = args_.get();
   CLI::App* explain = app_ = app.add_subcommand(
       "explain",
@@ -66,6 +67,13 @@ explain_command::explain_command(CLI::App& app) : args_(std::make_shared<explain
   explain->add_flag("--json", args->json, "Machine-readable output");
 }
 
-int explain_command::run() const { return run_explain(*args_); }
+template <>
+int command_of<explain_arguments>::run() const {
+  return run_explain(*args_);
+}
+
+std::unique_ptr<command> make_explain_command(CLI::App& app) {
+  return std::make_unique<command_of<explain_arguments>>(app);
+}
 
 }  // namespace colorphrase::tools

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "lut_command.h"
+#include "commands.h"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -128,7 +128,8 @@ int run_lut(const lut_arguments& args) {
 
 }  // namespace
 
-lut_command::lut_command(CLI::App& app) : args_(std::make_shared<lut_arguments>()) {
+template <>
+command_of<lut_arguments>::command_of(CLI::App& app) {
   lut_arguments* args = args_.get();
   CLI::App* lut = app_ = app.add_subcommand(
       "lut",
@@ -155,7 +156,8 @@ lut_command::lut_command(CLI::App& app) : args_(std::make_shared<lut_arguments>(
   lut->add_option("output", args->output, "The file to write; - for standard output")->required();
 }
 
-int lut_command::run() const {
+template <>
+int command_of<lut_arguments>::run() const {
   record_phrase_given(args_->options, args_->adjustment);
   try {
     return run_lut(*args_);
@@ -165,6 +167,10 @@ int lut_command::run() const {
     print_error(e.what());
   }
   return exit_output;
+}
+
+std::unique_ptr<command> make_lut_command(CLI::App& app) {
+  return std::make_unique<command_of<lut_arguments>>(app);
 }
 
 }  // namespace colorphrase::tools

@@ -1,27 +1,23 @@
 // SPDX-License-Identifier: Apache-2.0
 // colorphrase: see what a phrase does to an image before it reaches paper. This file is the
-// wiring: libvips started once, each command's options added by its own file, the parse, the run.
+// wiring: libvips started once, each command of the table adding its options, the parse, the run.
 #include <vips/vips.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "apply_command.h"
+#include "commands.h"
 #include "common/atomic_file.h"
 #include "common/error_printer.h"
 #include "common/exit_codes.h"
 #include "common/terminal_text.h"
-#include "demo_command.h"
-#include "explain_command.h"
 #include "imaging/memory_limit.h"
 #include "imaging/vips_support.h"
-#include "lut_command.h"
 #include "number_arguments.h"
-#include "serve/serve_command.h"
-#include "vocabulary_command.h"
 
 using namespace colorphrase::tools;
 
@@ -34,7 +30,7 @@ bool check_command_name(const CLI::App& app, const std::string& first) {
   std::string names;
   for (const CLI::App* command : app.get_subcommands({})) {
     known = known || first == command->get_name();
-    names += (names.empty() ? "" : ", ") + command->get_name();
+    if (!command->get_group().empty()) names += (names.empty() ? "" : ", ") + command->get_name();
   }
   if (!known)
     print_error("unknown command \"" + first + "\"; the commands are " + names + " (see --help)");
@@ -51,13 +47,8 @@ int run_program(int argc, char** argv) {
                                         " (libvips " + vips_version_string() + ")");
   app.require_subcommand(1);
 
-  const apply_command apply(app);
-  const explain_command explain(app);
-  const vocabulary_command vocabulary(app);
-  const demo_command demo(app);
-  const lut_command lut(app);
-  const serve_command serve(app);
-  const command* const commands[] = {&apply, &explain, &vocabulary, &demo, &lut, &serve};
+  std::vector<std::unique_ptr<command>> commands;
+  for (const command_maker make : command_table) commands.push_back(make(app));
 
   if (argc < 2) {
     std::fputs(app.help().c_str(), stderr);
@@ -72,7 +63,7 @@ int run_program(int argc, char** argv) {
     return app.exit(e) == 0 ? exit_ok : exit_usage;
   }
 
-  for (const command* parsed : commands)
+  for (const auto& parsed : commands)
     if (parsed->parsed()) return parsed->run();
   return exit_ok;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "vocabulary_command.h"
+#include "commands.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -41,19 +41,24 @@ void print_text() {
 
 }  // namespace
 
-vocabulary_command::vocabulary_command(CLI::App& app)
-    : args_(std::make_shared<vocabulary_arguments>()) {
+template <>
+command_of<vocabulary_arguments>::command_of(CLI::App& app) {
   CLI::App* vocabulary = app_ =
       app.add_subcommand("vocabulary", "List every phrase the library understands, by category.");
   vocabulary->add_flag("--json", args_->json, "Machine-readable output");
 }
 
-int vocabulary_command::run() const {
+template <>
+int command_of<vocabulary_arguments>::run() const {
   if (args_->json)
     std::fputs(format_vocabulary_json().c_str(), stdout);
   else
     print_text();
   return exit_ok;
+}
+
+std::unique_ptr<command> make_vocabulary_command(CLI::App& app) {
+  return std::make_unique<command_of<vocabulary_arguments>>(app);
 }
 
 }  // namespace colorphrase::tools

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "serve/serve_command.h"
+#include "commands.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -96,7 +96,8 @@ int run_serve(const serve_arguments& args) {
 
 }  // namespace
 
-serve_command::serve_command(CLI::App& app) : args_(std::make_shared<serve_arguments>()) {
+template <>
+command_of<serve_arguments>::command_of(CLI::App& app) {
   serve_arguments* args = args_.get();
   CLI::App* serve = app_ = app.add_subcommand(
       "serve",
@@ -121,6 +122,13 @@ serve_command::serve_command(CLI::App& app) : args_(std::make_shared<serve_argum
       ->check(CLI::Range(1, 256));
 }
 
-int serve_command::run() const { return run_serve(*args_); }
+template <>
+int command_of<serve_arguments>::run() const {
+  return run_serve(*args_);
+}
+
+std::unique_ptr<command> make_serve_command(CLI::App& app) {
+  return std::make_unique<command_of<serve_arguments>>(app);
+}
 
 }  // namespace colorphrase::tools
