@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# The bash completion the build wrote knows every command --help lists, every option of each
+# command's --help, the choices of an option and the phrase words; the zsh script names every
+# command too (and is valid zsh where zsh is installed).
+#   completion_check.sh PROGRAM BASH_SCRIPT ZSH_SCRIPT
+set -euo pipefail
+program=$1
+# shellcheck source=/dev/null
+source "$2"
+zsh_script=$3
+failures=0
+
+# What bash offers after the words given (the last one is being typed).
+offered() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _colorphrase 2>/dev/null
+  printf '%s\n' "${COMPREPLY[@]}"
+}
+expect() {  # expect WHAT WORD OFFERED
+  grep -qxF -- "$2" <<<"$3" || { echo "completion of $1 does not offer $2" >&2; failures=$((failures + 1)); }
+}
+
+commands=$("$program" --help | sed -n '/^Subcommands:/,$ s/^  \([a-z][a-z-]*\) .*/\1/p')
+[ -n "$commands" ] || { echo "no commands in colorphrase --help" >&2; exit 1; }
+top=$(offered colorphrase '')
+for command in $commands; do
+  expect "the first word" "$command" "$top"
+  grep -q "^    '$command:" "$zsh_script" || { echo "zsh completion lacks $command" >&2; failures=$((failures + 1)); }
+  options=$("$program" "$command" --help | grep -o -- '^  \(-[a-z],\)\{0,1\}--[a-z0-9-]*' | tr ',' '\n' | tr -d ' ')
+  offered_options=$(offered colorphrase "$command" -)
+  for option in $options; do expect "$command -" "$option" "$offered_options"; done
+done
+expect "lut --format" icc "$(offered colorphrase lut --format '')"
+expect "apply --format" png "$(offered colorphrase apply x.png y.png --format '')"
+expect "explain's words" vivid "$(offered colorphrase explain Make reds more viv)"
+expect "a quoted phrase" '"Make dark reds' "$(offered colorphrase apply a.png b.png --phrase '"Make dark re')"
+
+if command -v zsh >/dev/null; then zsh -n "$zsh_script" || failures=$((failures + 1)); fi
+[ "$failures" -eq 0 ] || exit 1
+echo "completion knows the commands: $(echo $commands)"
