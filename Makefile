@@ -5,7 +5,7 @@ PRESET ?= $(if $(CI),ci,default)
 SOURCES = $(shell git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null)
 
 .PHONY: deps configure build test test-sanitize test-tsan test-memcheck fuzz format format-check \
-	lint bench bench-instructions demo clean
+	lint bench bench-instructions demo package clean
 
 deps:
 	@bash scripts/install-deps
@@ -79,6 +79,12 @@ bench-instructions:
 	cmake --preset bench -DCOLORPHRASE_TOOLS=OFF >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target colorphrase_bench_band colorphrase_bench_page
 	bash bench/count_instructions.sh
+
+# The Debian packages, built outside the tree from the working files with the tests left out (make
+# test runs them), checked by lintian: any error or warning fails. The .deb files land in
+# build/packages.
+package: deps
+	JOBS=$(JOBS) bash scripts/build-packages build/packages
 
 clean:
 	rm -rf build build-sanitize build-bench build-tsan build-memcheck build-fuzz
