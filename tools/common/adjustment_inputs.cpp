@@ -13,6 +13,7 @@
 #include "error_printer.h"
 #include "number_list.h"
 #include "phrase_diagnostics.h"
+#include "preset_file.h"
 #include "terminal_text.h"
 
 namespace colorphrase::tools {
@@ -88,9 +89,38 @@ prepared_pass prepare_pass(const adjustment_inputs& inputs) {
                        inputs.phrase ? &text : nullptr);
 }
 
+namespace {
+
+// The preset's parts, each to be replaced by the option of the same part when that is given.
+bool read_preset_inputs(const adjustment_arguments& args, adjustment_inputs& inputs,
+                        std::string* error, std::vector<std::string>* notes) {
+  preset_error why;
+  auto found = find_preset(args.preset, preset_folder(args.preset_dir), &why);
+  if (!found) {
+    *error = "--preset " + args.preset + ": " + why.message;
+    return false;
+  }
+  const auto replaced = [&](bool has, bool given, const char* option, const char* part) {
+    if (has && given && notes != nullptr)
+      notes->push_back(std::string(option) + " replaces the " + part + " of preset " + found->name);
+  };
+  replaced(found->phrase.has_value(), !args.phrase_file.empty() || args.phrase_given,
+           args.phrase_file.empty() ? "--phrase" : "--phrase-file", "phrase");
+  replaced(found->mimic.has_value(), !args.mimic.empty(), "--mimic", "mimic block");
+  replaced(found->tone.has_value(), !args.tone.empty(), "--tone", "tone settings");
+  inputs.phrase = std::move(found->phrase);
+  inputs.mimic = std::move(found->mimic);
+  inputs.tone = std::move(found->tone);
+  return true;
+}
+
+}  // namespace
+
 std::optional<adjustment_inputs> read_adjustment_inputs(const adjustment_arguments& args,
-                                                        number_lookup lookup, std::string* error) {
+                                                        number_lookup lookup, std::string* error,
+                                                        std::vector<std::string>* notes) {
   adjustment_inputs inputs;
+  if (!args.preset.empty() && !read_preset_inputs(args, inputs, error, notes)) return std::nullopt;
   if (!args.phrase_file.empty()) {
     if (!(inputs.phrase = read_text_file(args.phrase_file, error))) return std::nullopt;
   } else if (args.phrase_given) {
@@ -109,11 +139,14 @@ std::optional<adjustment_inputs> load_adjustment(const adjustment_arguments& arg
                                                  number_lookup lookup, const char* program,
                                                  bool strict, bool quiet) {
   std::string error;
-  auto inputs = read_adjustment_inputs(args, lookup, &error);
+  std::vector<std::string> notes;
+  auto inputs = read_adjustment_inputs(args, lookup, &error, &notes);
   if (!inputs) {
     print_error(error, program);
     return std::nullopt;
   }
+  if (!quiet)
+    for (const auto& note : notes) print_note(note, program);
   if (!inputs->phrase) return inputs;
   // The library reads a phrase up to its first NUL; what follows would be lost without a word.
   if (const size_t nul = inputs->phrase->find('\0'); nul != std::string::npos) {

@@ -53,6 +53,8 @@ struct adjustment_arguments {
   std::string mimic;          // --mimic: a file or mimic_count numbers
   std::string tone;           // --tone: a file or tone_count numbers
   bool use_rewrite = false;   // --rewrite: a phrase not understood is replaced by its rewrite
+  std::string preset;         // --preset: a preset's name or the path of its file
+  std::string preset_dir;     // --preset-dir: where named presets are looked for
 };
 
 // What the pass takes: each part is absent when it was not given.
@@ -65,10 +67,13 @@ struct adjustment_inputs {
 // The pass of `inputs`, each part left out when absent; `inputs` must outlive it.
 prepared_pass prepare_pass(const adjustment_inputs& inputs);
 
-// Reads the phrase (from its file when one was named), then the mimic block, then the tone
-// settings. On the first failure gives nullopt and sets `error` to the message to show.
+// Reads the preset, when one was named, then the phrase (from its file when one was named), the
+// mimic block and the tone settings; a part given on its own replaces the preset's, and
+// `notes` (when not null) gets a line saying so. On the first failure gives nullopt and sets
+// `error` to the message to show.
 std::optional<adjustment_inputs> read_adjustment_inputs(const adjustment_arguments& args,
-                                                        number_lookup lookup, std::string* error);
+                                                        number_lookup lookup, std::string* error,
+                                                        std::vector<std::string>* notes = nullptr);
 
 // read_adjustment_inputs for a command, reporting on standard error under `program`'s name:
 // "PROGRAM: error: MESSAGE" when an input cannot be read. For a phrase that was not fully

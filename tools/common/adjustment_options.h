@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "adjustment_inputs.h"
+#include "preset_file.h"
 
 namespace colorphrase::tools {
 
@@ -16,11 +17,13 @@ struct adjustment_options {
   CLI::Option* mimic = nullptr;
   CLI::Option* tone = nullptr;
   CLI::Option* rewrite = nullptr;
+  CLI::Option* preset = nullptr;
+  CLI::Option* preset_dir = nullptr;
 };
 
 // Adds the options, bound to `args`, in this order: --phrase, --phrase-file (the two exclude
-// each other), --mimic, --tone and --rewrite. Once the command line is parsed,
-// record_phrase_given() sets args.phrase_given.
+// each other), --mimic, --tone, --rewrite, --preset and --preset-dir. Once the command line is
+// parsed, record_phrase_given() sets args.phrase_given.
 inline adjustment_options add_adjustment_options(CLI::App& command, adjustment_arguments& args) {
   adjustment_options options;
   options.phrase = command.add_option("--phrase", args.phrase,
@@ -48,6 +51,17 @@ inline adjustment_options add_adjustment_options(CLI::App& command, adjustment_a
       "--rewrite", args.use_rewrite,
       "Where the phrase is not wholly understood, use the phrase assistant's rewrite of it (shown "
       "beside the problem either way)");
+  options.preset = command.add_option(
+      "--preset", args.preset,
+      "Start from a preset: its NAME (a NAME.preset file in the presets folder) or the path of a\n"
+      ".preset file; --phrase, --phrase-file, --mimic and --tone replace its parts\n"
+      "(docs/presets.md)");
+  options.preset_dir =
+      command
+          .add_option("--preset-dir", args.preset_dir,
+                      "The presets folder (default: $COLORPHRASE_PRESET_DIR, else " +
+                          installed_preset_folder() + ")")
+          ->type_name("DIR");
   return options;
 }
 
