@@ -40,16 +40,7 @@ std::vector<unsigned char> test_image(unsigned width, unsigned height) {
   return rgb;
 }
 
-size_t count_lines_starting(const std::string& log, const std::string& prefix) {
-  size_t n = 0, at = 0;
-  while (at < log.size()) {
-    size_t end = log.find('\n', at);
-    if (end == std::string::npos) end = log.size();
-    n += log.compare(at, prefix.size(), prefix) == 0;
-    at = end + 1;
-  }
-  return n;
-}
+using raster_io::count_lines_starting;
 
 class CupsfilterChain : public ::testing::Test {
  protected:

@@ -49,11 +49,7 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-size_t count_prefixed(const std::string& err, const std::string& prefix) {
-  size_t n = 0;
-  for (const auto& line : lines_of(err)) n += line.rfind(prefix, 0) == 0;
-  return n;
-}
+const auto count_prefixed = raster_io::count_lines_starting;
 
 class CupsFilter : public ::testing::Test {
  protected:

@@ -245,6 +245,18 @@ inline std::string header_difference(const cups_page_header2_t& a, const cups_pa
   return "byte " + std::to_string(at) + " (in or after " + name + ")";
 }
 
+// The lines of a filter's log that begin with `prefix`.
+inline size_t count_lines_starting(const std::string& log, const std::string& prefix) {
+  size_t n = 0, at = 0;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    n += log.compare(at, prefix.size(), prefix) == 0;
+    at = end + 1;
+  }
+  return n;
+}
+
 class temp_dir {
  public:
   temp_dir() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/number_list.h"
+#include "setting_source.h"
 
 namespace colorphrase::cups {
 
@@ -30,8 +31,11 @@ struct settings_report {
   // One message per bad value, each naming its option. When there is any, the job's pages
   // must pass through unchanged: applying only part of what was asked is worse than nothing.
   std::vector<std::string> errors;
-  // Options that look like ours but are not (a misspelt name, say).
+  // Options that look like ours but are not (a misspelt name, say), and settings the job named
+  // twice, of which one is left out.
   std::vector<std::string> warnings;
+  // Settings of the queue's defaults that the job's own replace: what the queue is for.
+  std::vector<std::string> notes;
 };
 
 // The N numbers of option `name` (a tone or mimic value), or nullopt with a message naming the
@@ -51,11 +55,14 @@ std::optional<std::array<float, N>> read_numbers(const char* name, const char* v
   return out;
 }
 
-// Reads the CUPS options string (argv[5] of a filter). Only the three options above are
-// looked at, and, through the printer's PPD at `ppd_path` (the PPD environment variable; may be
-// null), the phrase a print dialog chose (ppd_phrase.h). The values are plain text and numbers,
-// never names of files or commands. Of several phrases, colorphrase-text wins over the PPD's
-// custom text, which wins over its preset; the others are reported as ignored.
+// Reads the CUPS options string (argv[5] of a filter). Only the three options above and
+// colorphrase-preset (a preset's name, setting_source.h) are looked at, and, through the
+// printer's PPD at `ppd_path` (the PPD environment variable; may be null), the phrase a print
+// dialog chose (ppd_phrase.h). The values are plain text, numbers and preset names, never names
+// of files or commands. For each part (phrase, tone settings, mimic block) the first of these
+// that has it wins: the job's own option, the PPD's custom text, colorphrase-preset, the PPD's
+// preset. Each other one that had the part is reported: a warning when the job named it, a note
+// when it was the queue's default.
 settings_report read_job_settings(const char* options, const char* ppd_path = nullptr);
 
 }  // namespace colorphrase::cups

@@ -53,6 +53,7 @@ int main(int argc, char* argv[]) {
   }
 
   const auto report = colorphrase::cups::read_job_settings(argv[5], std::getenv("PPD"));
+  for (const auto& note : report.notes) log_message(log_level::info, note);
   for (const auto& warning : report.warnings) log_message(log_level::warning, warning);
   for (const auto& error : report.errors) {
     log_message(log_level::error, error + "; the pages pass through unchanged");

@@ -14,22 +14,25 @@
 #include <string>
 #include <vector>
 
+#include "setting_source.h"
+
 namespace colorphrase::cups {
 
 inline constexpr const char* preset_option = "ColorphrasePreset";
 inline constexpr const char* custom_text_option = "ColorphraseText";
 inline constexpr const char* preset_text_attribute = "ColorphrasePresetText";
 
-struct ppd_phrase {
-  std::string text;
-  std::string source;  // for messages: `ColorphraseText` or `preset "WarmSkin"`
+struct ppd_choices {
+  std::optional<setting_source> custom_text;  // ColorphraseText's own phrase
+  std::optional<setting_source> preset;       // ColorphrasePreset's choice
 };
 
-// The phrases marked in the PPD at `ppd_path` by the job's options and the PPD's defaults, the
-// custom text first. Problems (a preset without its text, an unreadable PPD while the job names
-// one of the options) are added to `warnings`.
-std::vector<ppd_phrase> phrases_from_ppd(const char* ppd_path, int option_count,
-                                         cups_option_t* options,
-                                         std::vector<std::string>& warnings);
+// The settings marked in the PPD at `ppd_path` by the job's options and the PPD's defaults. A
+// preset whose choice has no *ColorphrasePresetText line is read from the
+// presets file of its name (setting_source.h), so it may bring tone settings and a mimic block
+// too. Problems (a preset with neither, an unreadable PPD while the job names one of the options)
+// are added to `warnings`.
+ppd_choices phrases_from_ppd(const char* ppd_path, int option_count, cups_option_t* options,
+                             std::vector<std::string>& warnings);
 
 }  // namespace colorphrase::cups
