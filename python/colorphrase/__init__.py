@@ -13,6 +13,8 @@ C library's ``process_mimic_data`` gives it. ::
 - :class:`Adjustment`, :func:`apply`: the pass over images.
 - :func:`explain`, :func:`vocabulary`: how a phrase is read, and what may be said.
 - :func:`lut`, :meth:`Adjustment.write_lut`: the adjustment as a grid, or a Cube/Hald/ICC file.
+- :func:`read_preset`, :func:`presets`, :meth:`Adjustment.from_preset`: named settings kept in
+  ``.preset`` files, shared with the command line and the CUPS filter.
 - ``colorphrase.dask`` (imported on its own): chunked arrays and folders of files on a Dask
   cluster.
 """
@@ -22,13 +24,19 @@ from .adjustment import Adjustment, apply
 from .errors import PhraseError, PhraseWarning
 from .luts import lut
 from .phrases import explain, vocabulary
+from .presets import Preset, PresetWarning, preset_folder, presets, read_preset
 
 __all__ = [
     "Adjustment",
     "PhraseError",
     "PhraseWarning",
+    "Preset",
+    "PresetWarning",
     "apply",
     "explain",
     "lut",
+    "preset_folder",
+    "presets",
+    "read_preset",
     "vocabulary",
 ]

@@ -127,6 +127,24 @@ class Adjustment:
             None if self._tone is None else list(self._tone),
         )
 
+    @classmethod
+    def from_preset(
+        cls,
+        name: Union[str, "os.PathLike[str]"],
+        folder: Optional[Union[str, "os.PathLike[str]"]] = None,
+        strict: bool = False,
+        rewrite: bool = False,
+    ) -> "Adjustment":
+        """The adjustment of a preset: ``read_preset(name, folder).adjustment(strict, rewrite)``.
+
+        ``name`` is a preset's name, looked for as NAME.preset in ``folder`` (by default the
+        environment's ``COLORPHRASE_PRESET_DIR``, else the installed presets), or the path of a
+        ``.preset`` file. See :func:`colorphrase.read_preset` for the errors.
+        """
+        from .presets import read_preset
+
+        return read_preset(name, folder).adjustment(strict=strict, rewrite=rewrite)
+
     # What the adjustment was made of, and how its phrase was read.
 
     @property

@@ -27,6 +27,7 @@
 #include "luts/icc_writer.h"
 #include "luts/lut_file.h"
 #include "luts/lut_grid.h"
+#include "preset_functions.h"
 
 namespace py = pybind11;
 
@@ -287,6 +288,7 @@ PYBIND11_MODULE(_native, module) {
       },
       py::arg("text"));
   module.def("vocabulary_json", &tools::format_vocabulary_json);
+  add_preset_functions(module);
 
   module.attr("version") = COLORPHRASE_VERSION;
   module.attr("mimic_count") = tools::mimic_count;
