@@ -3,11 +3,9 @@
 // (the explain JSON, renders holding the library's bytes, the LUT files of `colorphrase lut`)
 // and what a hostile or careless client must not get (wrong Host, other origins, bad JSON,
 // oversized bodies, path-like names, corrupt uploads, many renders at once).
-#include <arpa/inet.h>
 #include <colorphrase/colorphrase.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "raw_http.h"
 #include "server_process.h"
 #include "temp_dir.h"
 #include "test_chart.h"
@@ -29,6 +28,9 @@
 namespace {
 
 using json = nlohmann::json;
+using serve_test::connect_to;
+using serve_test::read_answer;
+using serve_test::request_head;
 using serve_test::server_process;
 
 struct decoded {
@@ -92,48 +94,6 @@ std::string read_file(const std::filesystem::path& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
-}
-
-// A connection of our own to the server, for what the client library would not send: a request
-// whose body is announced but never comes, a connection closed mid-answer. `window` limits the
-// receive buffer (0 leaves it).
-int connect_to(int port, int window = 0) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  if (window > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-std::string request_head(int port, const std::string& path, size_t content_length) {
-  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(content_length) +
-         "\r\n\r\n";
-}
-
-// One answer: its head and as many bytes as its Content-Length says (at most ten seconds).
-std::string read_answer(int fd) {
-  timeval timeout{10, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  std::string answer;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) {
-    answer.append(buffer, static_cast<size_t>(n));
-    const size_t head_end = answer.find("\r\n\r\n");
-    const size_t length_at = answer.find("Content-Length: ");
-    if (head_end == std::string::npos || length_at == std::string::npos) continue;
-    const size_t length = std::stoul(answer.substr(length_at + 16));
-    if (answer.size() >= head_end + 4 + length) break;
-  }
-  return answer;
 }
 
 class ServeApi : public colorphrase::test_support::TempDirTest {

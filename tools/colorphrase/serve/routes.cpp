@@ -15,6 +15,7 @@
 #include "serve/error_answer.h"
 #include "serve/page_assets.h"
 #include "serve/render.h"
+#include "serve/upload_body.h"
 
 namespace colorphrase::serve {
 
@@ -51,11 +52,6 @@ size_t body_limit(const httplib::Request& request, const image_store& store,
   return settings.max_json_bytes;
 }
 
-std::string limit_text(size_t bytes) {
-  return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB"
-                             : std::to_string(bytes >> 10) + " KiB";
-}
-
 // Host, Origin and the announced body size, before any route sees the request.
 void add_request_checks(httplib::Server& server, const image_store& store,
                         const route_settings& settings) {
@@ -67,6 +63,7 @@ void add_request_checks(httplib::Server& server, const image_store& store,
       send_error(response, 403, refusal);
       return httplib::Server::HandlerResponse::Handled;
     }
+    keep_at_most_one_range(request);
     const size_t limit = body_limit(request, store, settings);
     if (request.has_header("Content-Length") &&
         std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) > limit) {
@@ -172,17 +169,25 @@ void add_image_routes(httplib::Server& server, image_store& store) {
   server.Get("/api/images", [&store](const httplib::Request&, httplib::Response& response) {
     send_json(response, 200, image_list_json(store));
   });
-  server.Post(
-      "/api/images", [&store](const httplib::Request& request, httplib::Response& response) {
-        const store_result stored = store.add_upload(request.body, request.get_param_value("name"));
-        if (!stored.image) {
-          send_error(response, stored.status, stored.error);
-          return;
-        }
-        json_writer out;
-        write_image(out, *stored.image);
-        send_json(response, 201, out.finish());
-      });
+  server.Post("/api/images", [&store](const httplib::Request& request, httplib::Response& response,
+                                      const httplib::ContentReader& reader) {
+    const upload_body body = read_upload_body(request, reader, store.limits().max_upload_bytes);
+    if (body.status != 200) {
+      response.set_header("Connection", "close");  // the rest of the body is not read
+      send_error(response, body.status, body.error);
+      return;
+    }
+    const std::string name =
+        request.has_param("name") ? request.get_param_value("name") : body.file_name;
+    const store_result stored = store.add_upload(body.bytes, name);
+    if (!stored.image) {
+      send_error(response, stored.status, stored.error);
+      return;
+    }
+    json_writer out;
+    write_image(out, *stored.image);
+    send_json(response, 201, out.finish());
+  });
 }
 
 void send_render(httplib::Response& response, const render_request& parsed,

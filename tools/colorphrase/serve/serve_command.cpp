@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@ struct serve_arguments {
   std::vector<std::string> images;
   size_t max_upload_mb = 50;
   size_t max_uploads = 16;
+  int request_timeout = 30;
 };
 
 namespace {
@@ -72,6 +74,7 @@ int run_serve(const serve_arguments& args) {
   serve::server_options options;
   options.host = args.host;
   options.port = args.port;
+  options.connections.limits.request = std::chrono::seconds(args.request_timeout);
   if (!serve::is_loopback_host(args.host))
     std::fprintf(stderr,
                  "colorphrase: warning: listening on %s, not only on this machine: anyone who can "
@@ -120,6 +123,10 @@ command_of<serve_arguments>::command_of(CLI::App& app) {
       ->add_option("--max-uploads", args->max_uploads,
                    "Uploads kept in memory; the oldest is forgotten first (default 16)")
       ->check(CLI::Range(1, 256));
+  serve
+      ->add_option("--request-timeout", args->request_timeout,
+                   "Seconds a client has to send a whole request, headers and body (default 30)")
+      ->check(CLI::Range(1, 3600));
 }
 
 template <>

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -71,14 +72,7 @@ std::string page_url(const std::string& host, int port) {
 int run_server(const server_options& options, image_store& store, route_settings settings,
                const std::function<void(const std::string& url)>& on_listening,
                std::string* error) {
-  httplib::Server server;
-  const size_t threads = options.threads;
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  // Short keep-alive, so idle browser connections do not hold the pool's threads.
-  server.set_keep_alive_timeout(2);
-  server.set_keep_alive_max_count(100);
-  server.set_read_timeout(10);
-  server.set_write_timeout(30);
+  guarded_server server(options.connections);
   server.set_payload_max_length(std::max(store.limits().max_upload_bytes, settings.max_json_bytes));
 
   // The library listens with a backlog of 5, which a burst of requests from a script overflows

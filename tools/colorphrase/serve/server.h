@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 // Runs the local server until Ctrl-C (SIGINT) or SIGTERM: binds, prints the address, serves the
-// routes on a bounded pool of threads, then stops cleanly, letting requests in flight finish.
+// routes with each connection on its own thread (capped, and bounded in time), then stops
+// cleanly, letting requests in flight finish.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "serve/guarded_server.h"
 #include "serve/image_store.h"
 #include "serve/routes.h"
 
@@ -14,7 +16,7 @@ namespace colorphrase::serve {
 struct server_options {
   std::string host = "127.0.0.1";
   int port = 8765;  // 0 picks a free port
-  size_t threads = 16;
+  connection_settings connections;
 };
 
 // The address to open in a browser, e.g. "http://127.0.0.1:8765/".

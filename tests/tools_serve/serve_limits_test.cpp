@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: Apache-2.0
+// colorphrase serve against clients that try to wear it down, over loopback: a Range header of
+// thousands of ranges, connections that send a header line now and then or nothing at all, more
+// connections than the caps, and uploads sent with whatever content type a tool picks.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vips/vips.h>
+
+#include <atomic>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "raw_http.h"
+#include "server_process.h"
+
+namespace {
+
+using json = nlohmann::json;
+using serve_test::closed_within;
+using serve_test::connect_to;
+using serve_test::read_answer;
+using serve_test::server_process;
+
+// A PNG of noise, `width` x `height`, larger than a form body may be (8 KiB).
+std::string noise_png(int width, int height) {
+  VipsImage* noise = nullptr;
+  VipsImage* bytes = nullptr;
+  if (vips_gaussnoise(&noise, width, height, "mean", 128.0, "sigma", 60.0, nullptr) != 0 ||
+      vips_cast_uchar(noise, &bytes, nullptr) != 0)
+    return "";
+  void* buffer = nullptr;
+  size_t length = 0;
+  const int saved = vips_pngsave_buffer(bytes, &buffer, &length, nullptr);
+  g_object_unref(noise);
+  g_object_unref(bytes);
+  if (saved != 0) return "";
+  std::string png(static_cast<char*>(buffer), length);
+  g_free(buffer);
+  return png;
+}
+
+class ServeLimits : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(VIPS_INIT("serve_limits_test"), 0);
+    signal(SIGPIPE, SIG_IGN);
+  }
+
+  void SetUp() override {
+    server_ = std::make_unique<server_process>(
+        std::vector<std::string>{"--max-upload-mb", "1", "--request-timeout", "3"});
+    ASSERT_TRUE(server_->started()) << server_->output();
+  }
+  void TearDown() override { EXPECT_EQ(server_->stop(), 0) << server_->output(); }
+
+  httplib::Client client() const {
+    httplib::Client c("127.0.0.1", server_->port());
+    c.set_connection_timeout(5);
+    c.set_read_timeout(10);
+    return c;
+  }
+
+  // Whether a preview of the chart comes back (within the client's ten seconds).
+  bool preview_answered() const {
+    const auto result =
+        client().Post("/api/render", json{{"width", 64}}.dump(), "application/json");
+    return result && result->status == 200;
+  }
+
+  std::string head_line() const { return "Host: 127.0.0.1:" + std::to_string(server_->port()); }
+
+  std::unique_ptr<server_process> server_;
+};
+
+TEST_F(ServeLimits, ManyRangesGetTheWholeFileOnce) {
+  const auto whole = client().Get("/app.js");
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->status, 200);
+  std::string ranges = "bytes=0-";
+  for (int i = 1; i < 2000; ++i) ranges += ",0-";
+  const auto many = client().Get("/app.js", {{"Range", ranges}});
+  ASSERT_TRUE(many);
+  EXPECT_EQ(many->status, 200);
+  EXPECT_EQ(many->body.size(), whole->body.size());
+  EXPECT_TRUE(many->body == whole->body);
+  EXPECT_EQ(many->get_header_value("Content-Type").find("multipart"), std::string::npos);
+  // One range is still one range.
+  const auto one = client().Get("/app.js", {{"Range", "bytes=0-9"}});
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->status, 206);
+  EXPECT_TRUE(one->body == whole->body.substr(0, 10));
+  const auto download =
+      client().Post("/api/download", {{"Range", ranges}},
+                    json{{"format", "tone"}, {"tone", "0,0.2,0,0,0,0"}}.dump(), "application/json");
+  ASSERT_TRUE(download);
+  EXPECT_EQ(download->status, 200);
+  EXPECT_LT(download->body.size(), 200u);
+}
+
+TEST_F(ServeLimits, UploadsOfAnyContentTypeAreTakenUpToTheLimit) {
+  const std::string png = noise_png(120, 100);
+  ASSERT_GT(png.size(), 8192u);
+  // curl --data-binary's content type, the file's own, none, and a multipart form (curl -F).
+  for (const char* type :
+       {"application/x-www-form-urlencoded", "image/png", "", "application/octet-stream"}) {
+    const auto uploaded = client().Post("/api/images?name=noise.png", png, type);
+    ASSERT_TRUE(uploaded);
+    EXPECT_EQ(uploaded->status, 201) << type << ": " << uploaded->body;
+  }
+  const httplib::MultipartFormDataItems form = {{"note", "a photo", "", ""},
+                                                {"file", png, "form.png", "image/png"}};
+  const auto multipart = client().Post("/api/images", form);
+  ASSERT_TRUE(multipart);
+  ASSERT_EQ(multipart->status, 201) << multipart->body;
+  EXPECT_EQ(json::parse(multipart->body)["name"], "form.png");
+  EXPECT_EQ(json::parse(multipart->body)["width"], 120);
+
+  // Past the limit, sent without a length (chunked): refused with the limit as the reason.
+  const std::string big((1u << 20) + 4096, 'x');
+  const auto chunked = client().Post(
+      "/api/images", big.size(),
+      [&](size_t offset, size_t length, httplib::DataSink& sink) {
+        sink.write(big.data() + offset, std::min<size_t>(length, 65536));
+        return true;
+      },
+      "application/x-www-form-urlencoded");
+  if (chunked) {  // the server may close before the client has sent it all
+    EXPECT_EQ(chunked->status, 413);
+    EXPECT_NE(chunked->body.find("larger than 1 MiB"), std::string::npos) << chunked->body;
+  }
+  EXPECT_TRUE(preview_answered());
+}
+
+TEST_F(ServeLimits, SlowClientsHoldOnlyTheirOwnConnections) {
+  // 48 connections that send one header line a second, as a slow client would.
+  std::vector<int> slow;
+  for (int i = 0; i < 48; ++i) {
+    const int fd = connect_to(server_->port());
+    ASSERT_GE(fd, 0);
+    const std::string start = "POST /api/explain HTTP/1.1\r\n" + head_line() + "\r\n";
+    ASSERT_GT(send(fd, start.data(), start.size(), MSG_NOSIGNAL), 0);
+    slow.push_back(fd);
+  }
+  std::atomic<bool> sending{true};
+  std::thread dribble([&] {
+    for (int line = 0; sending && line < 10; ++line) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      const std::string header = "X-Slow-" + std::to_string(line) + ": 1\r\n";
+      for (const int fd : slow) send(fd, header.data(), header.size(), MSG_NOSIGNAL);
+    }
+  });
+  // Others are answered meanwhile, one after the other.
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(preview_answered()) << "request " << i;
+  // The whole request had to arrive within --request-timeout (3 s): each slow one is closed.
+  int closed = 0;
+  for (const int fd : slow) closed += closed_within(fd, 8) ? 1 : 0;
+  sending = false;
+  dribble.join();
+  for (const int fd : slow) close(fd);
+  EXPECT_EQ(closed, 48);
+  EXPECT_TRUE(preview_answered());
+}
+
+TEST_F(ServeLimits, IdleConnectionsMakeRoomForNewOnes) {
+  // More idle connections than the caps allow (64 from one address): the longest idle is closed
+  // for each new one, so requests are answered at once.
+  std::vector<int> idle;
+  for (int i = 0; i < 300; ++i) {
+    const int fd = connect_to(server_->port());
+    ASSERT_GE(fd, 0);
+    idle.push_back(fd);
+  }
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(preview_answered()) << "request " << i;
+  // The oldest were closed to make room.
+  EXPECT_TRUE(closed_within(idle.front(), 5));
+  for (const int fd : idle) close(fd);
+}
+
+TEST_F(ServeLimits, ConnectionsInTheMiddleOfARequestAreCappedPerAddress) {
+  // 64 connections each in the middle of a request (its head sent, its body not): they are not
+  // closed for others, so the 65th from the same address is refused with a reason.
+  std::vector<int> busy;
+  const std::string head = serve_test::request_head(server_->port(), "/api/explain", 100);
+  for (int i = 0; i < 64; ++i) {
+    const int fd = connect_to(server_->port());
+    ASSERT_GE(fd, 0);
+    ASSERT_GT(send(fd, head.data(), head.size(), MSG_NOSIGNAL), 0);
+    busy.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // each has begun its request
+  const int extra = connect_to(server_->port());
+  ASSERT_GE(extra, 0);
+  const std::string answer = read_answer(extra, 5);
+  close(extra);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << answer;
+  EXPECT_NE(answer.find("too many connections"), std::string::npos) << answer;
+  // Their time runs out (3 s); then the server takes requests again.
+  for (const int fd : busy) EXPECT_TRUE(closed_within(fd, 8));
+  for (const int fd : busy) close(fd);
+  EXPECT_TRUE(preview_answered());
+}
+
+}  // namespace
