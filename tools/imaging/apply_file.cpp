@@ -8,16 +8,19 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <optional>
 #include <system_error>
 
 #include "common/bounded_read.h"
+#include "imaging/format_policy.h"
 #include "imaging/image_loading.h"
 #include "imaging/image_saving.h"
 #include "imaging/input_preparation.h"
 #include "imaging/profile_keeping.h"
 #include "imaging/region_pass.h"
+#include "imaging/tiff_fields.h"
 
 namespace colorphrase::tools {
 
@@ -45,19 +48,43 @@ class file_job {
   attempt_result run();
 
  private:
+  using failure = std::optional<attempt_result>;
+
   // Everything that fails the input is said with the file's name and what libvips logged.
   attempt_result fail(int code, const std::string& file, const std::string& reason);
+  void note(const std::string& file, const std::string& text) {
+    attempt_.result.notes.push_back(file + ": " + text);
+  }
   // The warnings libvips logged about the data, as one reason, or "".
   std::string data_warnings();
-  std::optional<attempt_result> check_source();
+  failure check_source();
+  failure check_output();
+  failure open_input();
+  failure check_size();
+  failure prepare();
+  failure keep_or_drop_profile();
+  failure flatten_for_format();
+  attempt_result save();
+  void add_libvips_notes();
 
   const std::string& input_;
   const std::string& output_;
   const apply_options& options_;
   image_source source_;
   std::string bytes_;  // a stream input, read whole
+  // Made again by each attempt:
   attempt_result attempt_;
   vips_log log_;
+  std::string shown_output_;  // the output as messages name it
+  std::string save_target_;   // what libvips picks the saver by, with save options
+  std::string extension_;     // of the output, lower case
+  std::string loader_;
+  std::vector<std::pair<std::string, std::string>> settings_;
+  tiff_fields tiff_;
+  int pages_ = 1;
+  bool drawn_ = false;
+  image_ref image_;  // loaded, then prepared, then run through the pass
+  std::unique_ptr<pass_state> state_;
 };
 
 attempt_result file_job::fail(int code, const std::string& file, const std::string& reason) {
@@ -73,7 +100,8 @@ attempt_result file_job::fail(int code, const std::string& file, const std::stri
 
 std::string file_job::data_warnings() {
   vips_log log = take_vips_log();
-  for (auto& note : log.notes) log_.notes.push_back(std::move(note));
+  for (auto& text : log.notes) log_.notes.push_back(std::move(text));
+  for (auto& text : log.metadata) log_.metadata.push_back(std::move(text));
   std::string reason;
   for (const auto& warning : log.warnings) reason += (reason.empty() ? "" : "; ") + warning;
   // A tile the loader could not read may leave the write to succeed with the tile blank.
@@ -145,150 +173,198 @@ std::optional<attempt_result> file_job::check_source() {
   return std::nullopt;
 }
 
-attempt_result file_job::run() {
-  attempt_ = attempt_result();
-  log_ = vips_log();
-  auto& notes = attempt_.result.notes;
-  if (auto failed = check_source()) return *failed;
-  const std::string& name = source_.name;
-
+std::optional<attempt_result> file_job::check_output() {
   const bool to_stdout = output_ == "-";
-  const std::string shown_output = to_stdout ? "standard output" : output_;
+  shown_output_ = to_stdout ? "standard output" : output_;
   if (to_stdout) {
     if (options_.stream_format.empty())
-      return fail(exit_usage, shown_output,
+      return fail(exit_usage, shown_output_,
                   "writing to standard output needs --format (png, jpg, tif, webp, ppm)");
     if (::isatty(STDOUT_FILENO))
-      return fail(exit_usage, shown_output, "is a terminal; name an OUTPUT file or redirect it");
+      return fail(exit_usage, shown_output_, "is a terminal; name an OUTPUT file or redirect it");
   }
-  const std::string save_target = save_suffix(output_, options_.stream_format);
-  const std::string output_path = split_save_options(save_target).first;
-  const std::string extension = lower_extension(output_path);
-  if (!can_save(save_target))
-    return fail(exit_usage, shown_output,
-                "unknown output format \"" + (to_stdout ? options_.stream_format : extension) +
+  save_target_ = save_suffix(output_, options_.stream_format);
+  const std::string output_path = split_save_options(save_target_).first;
+  extension_ = lower_extension(output_path);
+  if (!can_save(save_target_))
+    return fail(exit_usage, shown_output_,
+                "unknown output format \"" + (to_stdout ? options_.stream_format : extension_) +
                     "\" (use .png, .jpg, .tif, .webp or .ppm)");
   std::error_code ec;
   if (!to_stdout && source_.bytes == nullptr && fs::exists(output_path, ec) &&
       fs::equivalent(input_, output_path, ec) && !options_.in_place)
     return fail(exit_usage, output_, "is the input file; pass --in-place to replace it");
+  return std::nullopt;
+}
 
-  const std::string loader = find_loader(source_);
-  if (loader.empty())
+std::optional<attempt_result> file_job::open_input() {
+  const std::string& name = source_.name;
+  loader_ = find_loader(source_);
+  if (loader_.empty())
     return fail(exit_input, name, "not an image format libvips reads, or the file is corrupt");
 
   // Read strictly: libvips then fails on what it would otherwise only warn about.
-  std::vector<std::pair<std::string, std::string>> settings = {{"access", "sequential"},
-                                                               {"fail_on", "warning"}};
-  const bool drawn = loader_has(loader, "dpi");
-  if (drawn) settings.emplace_back("dpi", number_text(options_.dpi));
+  settings_ = {{"access", "sequential"}, {"fail_on", "warning"}};
+  drawn_ = loader_has(loader_, "dpi");
+  if (drawn_) settings_.emplace_back("dpi", number_text(options_.dpi));
   std::string error;
-  image_ref loaded = open_image(source_, loader, settings, &error);
-  if (!loaded) return fail(exit_input, name, "cannot read: " + error);
+  image_ = open_image(source_, loader_, settings_, &error);
+  if (!image_) return fail(exit_input, name, "cannot read: " + error);
 
-  const int pages = vips_image_get_n_pages(loaded.get());
-  if (options_.page > pages)
+  pages_ = vips_image_get_n_pages(image_.get());
+  if (options_.page > pages_)
     return fail(exit_usage, name,
-                "has " + std::to_string(pages) + (pages == 1 ? " page" : " pages") +
+                "has " + std::to_string(pages_) + (pages_ == 1 ? " page" : " pages") +
                     "; there is no page " + std::to_string(options_.page));
-  if (options_.page > 1 || (options_.page == 0 && pages > 1)) {
-    if (options_.page == 0 && !save_format_of(extension).holds_pages)
+  if (options_.page > 1 || (options_.page == 0 && pages_ > 1)) {
+    if (options_.page == 0 && !save_format_of(extension_).holds_pages)
       return fail(exit_usage, name,
-                  "has " + std::to_string(pages) + " pages and " + extension +
-                      " holds one; take one with --page N, or write .tif, .gif or .webp to keep "
-                      "them all");
-    settings.emplace_back(options_.page > 0 ? "page" : "n",
-                          options_.page > 0 ? std::to_string(options_.page - 1) : "-1");
-    loaded = open_image(source_, loader, settings, &error);
-    if (!loaded) return fail(exit_input, name, "cannot read: " + error);
-    if (options_.page == 0 && vips_image_get_page_height(loaded.get()) == loaded.get()->Ysize)
-      return fail(exit_usage, name,
-                  "has " + std::to_string(pages) +
-                      " pages of different sizes, which one file cannot hold; take one with "
-                      "--page N");
+                  rule_text(input_case::pages_to_single_page,
+                            std::to_string(pages_) + " pages and " + extension_ + " holds one"));
+    settings_.emplace_back(options_.page > 0 ? "page" : "n",
+                           options_.page > 0 ? std::to_string(options_.page - 1) : "-1");
+    image_ = open_image(source_, loader_, settings_, &error);
+    if (!image_) return fail(exit_input, name, "cannot read: " + error);
+    if (options_.page == 0 && vips_image_get_page_height(image_.get()) == image_.get()->Ysize)
+      return fail(exit_usage, name, rule_text(input_case::pages_differ, std::to_string(pages_)));
   }
-  const uint64_t pixel_count =
-      uint64_t(vips_image_get_width(loaded.get())) * uint64_t(vips_image_get_height(loaded.get()));
-  if (pixel_count > options_.max_pixels)
+  // The loader by its class name: VipsForeignLoadTiffFile, VipsForeignLoadTiffBuffer.
+  if (loader_.find("LoadTiff") != std::string::npos) tiff_ = read_tiff_fields(source_);
+  return std::nullopt;
+}
+
+std::optional<attempt_result> file_job::check_size() {
+  const std::string& name = source_.name;
+  const uint64_t width = vips_image_get_width(image_.get());
+  const uint64_t height = vips_image_get_height(image_.get());
+  if (width * height > options_.max_pixels)
     return fail(exit_input, name,
-                std::to_string(vips_image_get_width(loaded.get())) + " x " +
-                    std::to_string(vips_image_get_height(loaded.get())) + " pixels is more than " +
+                std::to_string(width) + " x " + std::to_string(height) + " pixels is more than " +
                     "--max-pixels " + std::to_string(options_.max_pixels) + " (" +
-                    std::to_string(pixel_count) + " pixels)");
-  if (drawn)
-    notes.push_back(name + ": rendered at " + number_text(options_.dpi) + " dpi (--dpi)");
+                    std::to_string(width * height) + " pixels)");
+  if (drawn_)
+    note(name, "rendered at " + number_text(options_.dpi) + " dpi (--dpi)");
   else if (options_.dpi_given)
-    notes.push_back(name +
-                    ": --dpi not used: only drawn inputs (PDF, SVG) are rendered at a "
-                    "resolution");
-  if (pages > 1 && options_.page == 0)
-    notes.push_back(name + ": all " + std::to_string(pages) + " pages processed");
+    note(name, "--dpi not used: only drawn inputs (PDF, SVG) are rendered at a resolution");
+  if (pages_ > 1 && options_.page == 0)
+    note(name, rule_text(input_case::pages_kept, std::to_string(pages_)));
+  return std::nullopt;
+}
 
-  prepared_input prepared = prepare_input(loaded.get());
-  loaded.reset();
+std::optional<attempt_result> file_job::prepare() {
+  const std::string& name = source_.name;
+  prepared_input prepared = prepare_input(image_.get());
+  image_.reset();
   if (!prepared.error.empty()) return fail(exit_input, name, prepared.error);
-  for (auto& note : prepared.notes) notes.push_back(name + ": " + note);
-
-  const std::string profile = embedded_profile(prepared.image.get());
-  if (!profile.empty()) {
-    if (options_.drop_profile) {
-      image_ref copy;
-      if (vips_copy(prepared.image.get(), copy.out(), nullptr) != 0)
-        return fail(exit_output, shown_output, take_vips_error());
-      vips_image_remove(copy.get(), VIPS_META_ICC_NAME);
-      prepared.image = std::move(copy);
-    } else if (!format_keeps_profile(
-                   to_stdout ? save_target : extension + split_save_options(save_target).second,
-                   profile)) {
-      return fail(exit_output, shown_output,
-                  extension + " does not keep the input's embedded ICC profile, so the colours " +
-                      "would be read as sRGB; " + formats_keeping(profile) +
-                      " keep it, or pass --drop-profile");
-    }
+  for (const auto& text : prepared.notes) note(name, text);
+  image_ = std::move(prepared.image);
+  if (tiff_.resolution_without_unit) {
+    // The numbers of a resolution without a unit are meant as dots per inch by the writers
+    // that leave the unit out; libvips took them as pixels per millimetre.
+    const double dots = vips_image_get_xres(image_.get());
+    image_ref inches;
+    if (vips_copy(image_.get(), inches.out(), "xres", dots / 25.4, "yres",
+                  vips_image_get_yres(image_.get()) / 25.4, nullptr) != 0)
+      return fail(exit_input, name, take_vips_error());
+    vips_image_set_string(inches.get(), "resolution-unit", "in");
+    image_ = std::move(inches);
+    note(name, rule_text(input_case::resolution_no_unit, number_text(dots)));
   }
+  return std::nullopt;
+}
 
-  pass_state state;
-  state.pass = options_.pass;
-  image_ref processed = attach_pass(prepared.image.get(), &state);
-  prepared.image.reset();
-  if (!processed) return fail(exit_input, name, take_vips_error());
-
-  if (vips_image_hasalpha(processed.get()) && !save_format_of(extension).has_alpha) {
-    // Transparent parts print as paper, so they become white rather than black.
-    double white[] = {255, 255, 255};
-    VipsArrayDouble* background = vips_array_double_new(white, 3);
-    image_ref flat;
-    const int failed = vips_flatten(processed.get(), flat.out(), "background", background, nullptr);
-    vips_area_unref(VIPS_AREA(background));
-    if (failed != 0) return fail(exit_output, shown_output, take_vips_error());
-    processed = std::move(flat);
-    notes.push_back(shown_output + ": the format has no alpha channel; flattened onto white");
+std::optional<attempt_result> file_job::keep_or_drop_profile() {
+  const std::string profile = embedded_profile(image_.get());
+  if (profile.empty()) return std::nullopt;
+  if (options_.drop_profile) {
+    image_ref copy;
+    if (vips_copy(image_.get(), copy.out(), nullptr) != 0)
+      return fail(exit_output, shown_output_, take_vips_error());
+    vips_image_remove(copy.get(), VIPS_META_ICC_NAME);
+    image_ = std::move(copy);
+    return std::nullopt;
   }
+  const std::string options = split_save_options(save_target_).second;
+  if (format_keeps_profile(output_ == "-" ? save_target_ : extension_ + options, profile))
+    return std::nullopt;
+  const std::string keeping = formats_keeping(profile, extension_);
+  return fail(exit_output, shown_output_,
+              rule_text(input_case::profile_not_kept, extension_) + "; " +
+                  (keeping.empty() ? std::string("pass --drop-profile to write without it")
+                                   : keeping + " keep it, or pass --drop-profile"));
+}
 
-  save_outcome saved = save_image(std::move(processed), output_, options_.stream_format, &state,
+std::optional<attempt_result> file_job::flatten_for_format() {
+  if (!vips_image_hasalpha(image_.get()) || save_format_of(extension_).has_alpha)
+    return std::nullopt;
+  // Transparent parts print as paper, so they become white rather than black.
+  double white[] = {255, 255, 255};
+  VipsArrayDouble* background = vips_array_double_new(white, 3);
+  image_ref flat;
+  const int failed = vips_flatten(image_.get(), flat.out(), "background", background, nullptr);
+  vips_area_unref(VIPS_AREA(background));
+  if (failed != 0) return fail(exit_output, shown_output_, take_vips_error());
+  image_ = std::move(flat);
+  note(shown_output_, rule_text(input_case::alpha_flattened));
+  return std::nullopt;
+}
+
+attempt_result file_job::save() {
+  // A TIFF keeps the input TIFF's compression unless save options say otherwise.
+  std::string output = output_;
+  std::string stream_format = options_.stream_format;
+  if (!tiff_.compression.empty() && save_format_of(extension_).keeps_compression &&
+      split_save_options(save_target_).second.empty())
+    (output_ == "-" ? stream_format : output) += "[" + tiff_.compression + "]";
+  save_outcome saved = save_image(std::move(image_), output, stream_format, state_.get(),
                                   options_.progress, [this] { return data_warnings(); });
-  for (auto& note : saved.notes) notes.push_back(std::move(note));
+  for (auto& text : saved.notes) attempt_.result.notes.push_back(std::move(text));
   if (saved.threads_failed) {
     attempt_result retry = fail(
-        exit_output, shown_output,
+        exit_output, shown_output_,
         "not written: out of memory: libvips could not start its threads (" + saved.error + ")");
     retry.retry = true;
     return retry;
   }
   if (saved.out_of_memory)
-    return fail(exit_output, shown_output,
+    return fail(exit_output, shown_output_,
                 "not written: out of memory (" + saved.error + "); fewer --threads need less");
   if (saved.code == exit_input)
-    return fail(exit_input, name, "the image data is truncated or corrupt (" + saved.error + ")");
-  if (saved.code != exit_ok) return fail(saved.code, shown_output, "cannot write: " + saved.error);
-  // libvips' notes about the file, each once, on one line.
-  std::string libvips_notes;
-  for (const auto& note : log_.notes) libvips_notes += (libvips_notes.empty() ? "" : "; ") + note;
-  for (const auto& note : take_vips_log().notes)
-    if (libvips_notes.find(note) == std::string::npos)
-      libvips_notes += (libvips_notes.empty() ? "" : "; ") + note;
-  if (!libvips_notes.empty()) notes.push_back(name + ": libvips: " + libvips_notes);
+    return fail(exit_input, source_.name, rule_text(input_case::data_warning, saved.error));
+  if (saved.code != exit_ok) return fail(saved.code, shown_output_, "cannot write: " + saved.error);
+  add_libvips_notes();
   return attempt_;
+}
+
+// libvips' notes about the file, each once, on one line; and its warnings about metadata.
+void file_job::add_libvips_notes() {
+  vips_log last = take_vips_log();
+  for (auto& text : last.notes) log_.notes.push_back(std::move(text));
+  for (auto& text : last.metadata) log_.metadata.push_back(std::move(text));
+  const auto joined = [](const std::vector<std::string>& texts) {
+    std::string line;
+    for (const auto& text : texts)
+      if (line.find(text) == std::string::npos) line += (line.empty() ? "" : "; ") + text;
+    return line;
+  };
+  if (!log_.notes.empty()) note(source_.name, "libvips: " + joined(log_.notes));
+  if (!log_.metadata.empty())
+    note(source_.name, rule_text(input_case::metadata_warning, joined(log_.metadata)));
+}
+
+attempt_result file_job::run() {
+  attempt_ = attempt_result();
+  log_ = vips_log();
+  tiff_ = tiff_fields();
+  state_ = std::make_unique<pass_state>();
+  state_->pass = options_.pass;
+  for (auto step : {&file_job::check_source, &file_job::check_output, &file_job::open_input,
+                    &file_job::check_size, &file_job::prepare, &file_job::keep_or_drop_profile})
+    if (failure failed = (this->*step)()) return *failed;
+  image_ = attach_pass(image_.get(), state_.get());
+  if (!image_) return fail(exit_input, source_.name, take_vips_error());
+  if (failure failed = flatten_for_format()) return *failed;
+  return save();
 }
 
 }  // namespace

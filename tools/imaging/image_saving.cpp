@@ -27,23 +27,6 @@ std::pair<std::string, std::string> split_save_options(const std::string& output
   return {output, ""};
 }
 
-save_format save_format_of(const std::string& extension) {
-  struct row {
-    const char* suffix;
-    save_format format;
-  };
-  static const row formats[] = {
-      {".jpg", {true, false, false}},  {".jpeg", {true, false, false}},
-      {".jpe", {true, false, false}},  {".webp", {true, true, true}},
-      {".tif", {false, true, true}},   {".tiff", {false, true, true}},
-      {".gif", {false, true, true}},   {".ppm", {false, false, false}},
-      {".pnm", {false, false, false}},
-  };
-  for (const row& r : formats)
-    if (extension == r.suffix) return r.format;
-  return {};
-}
-
 std::string lower_extension(const std::string& path) {
   std::string extension = name_suffix(path);
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

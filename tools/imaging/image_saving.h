@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/exit_codes.h"
+#include "imaging/format_policy.h"
 #include "imaging/region_pass.h"
 
 namespace colorphrase::tools {
@@ -18,15 +19,6 @@ std::pair<std::string, std::string> split_save_options(const std::string& output
 
 // The suffix of `path` in lower case, with its point: ".jpg" (as name_suffix finds it).
 std::string lower_extension(const std::string& path);
-
-// What the tools know of an output format, looked up by its suffix (lower case, with its point).
-// A suffix not in the list is taken as lossless, with alpha, one page.
-struct save_format {
-  bool lossy = false;        // a quality setting applies (JPEG, WebP)
-  bool has_alpha = true;     // transparency can be stored (not in JPEG or PPM)
-  bool holds_pages = false;  // several pages in one file (TIFF, GIF, WebP)
-};
-save_format save_format_of(const std::string& extension);
 
 // Whether libvips can write the format that the file name's suffix names.
 bool can_save(const std::string& output);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "imaging/format_policy.h"
 #include "imaging/profile_keeping.h"
 
 namespace colorphrase::tools {
@@ -44,16 +45,15 @@ prepared_input prepare_input(VipsImage* loaded) {
       grey = bands < 3;
       break;
     case VIPS_INTERPRETATION_CMYK:
-      result.error = "CMYK images are not supported; convert the image to RGB first";
+      result.error = rule_text(input_case::cmyk);
       return result;
     default:
-      result.error = std::string("the ") + interpretation_name(interpretation) +
-                     " colour space is not supported; convert the image to RGB first";
+      result.error = rule_text(input_case::other_colour_space, interpretation_name(interpretation));
       return result;
   }
   if ((grey && bands > 2) || (!grey && bands < 3)) {
-    result.error = std::to_string(bands) + "-band " + interpretation_name(interpretation) +
-                   " images are not supported";
+    result.error = rule_text(input_case::band_count, std::to_string(bands) + "-band " +
+                                                         interpretation_name(interpretation));
     return result;
   }
 
@@ -70,13 +70,13 @@ prepared_input prepare_input(VipsImage* loaded) {
         return result;
       }
       image = std::move(narrowed);
-      result.notes.push_back("16-bit samples reduced to 8 bits");
+      result.notes.push_back(rule_text(input_case::sixteen_bit));
       break;
     }
     default:
       result.error =
-          std::string(vips_enum_nick(VIPS_TYPE_BAND_FORMAT, vips_image_get_format(image.get()))) +
-          " samples are not supported; only 8- and 16-bit images are";
+          rule_text(input_case::float_samples,
+                    vips_enum_nick(VIPS_TYPE_BAND_FORMAT, vips_image_get_format(image.get())));
       return result;
   }
 
@@ -111,9 +111,9 @@ prepared_input prepare_input(VipsImage* loaded) {
       }
       vips_image_remove(copy.get(), VIPS_META_ICC_NAME);
       image = std::move(copy);
-      result.notes.push_back("greyscale processed as RGB; its grey ICC profile was dropped");
+      result.notes.push_back(rule_text(input_case::grey_profile));
     } else {
-      result.notes.push_back("greyscale processed as RGB");
+      result.notes.push_back(rule_text(input_case::grey));
     }
   }
 

@@ -40,9 +40,15 @@ bool format_keeps_profile(const std::string& save_target, const std::string& pro
   return kept;
 }
 
-std::string formats_keeping(const std::string& profile) {
+std::string formats_keeping(const std::string& profile, const std::string& refused) {
+  // The refused format under the name it has in the list below.
+  const std::string named = refused == ".tiff"                        ? ".tif"
+                            : refused == ".jpeg" || refused == ".jpe" ? ".jpg"
+                            : refused == ".pnm"                       ? ".ppm"
+                                                                      : refused;
   std::vector<std::string> keeping;
   for (const char* suffix : {".tif", ".png", ".jpg", ".webp", ".gif", ".ppm"}) {
+    if (named == suffix) continue;
     if (vips_foreign_find_save_buffer(suffix) == nullptr) {
       vips_error_clear();
       continue;
@@ -52,7 +58,7 @@ std::string formats_keeping(const std::string& profile) {
   std::string list;
   for (size_t i = 0; i < keeping.size(); ++i)
     list += (i == 0 ? "" : i + 1 == keeping.size() ? " and " : ", ") + keeping[i];
-  return list.empty() ? "none of the formats here" : list;
+  return list;
 }
 
 }  // namespace colorphrase::tools

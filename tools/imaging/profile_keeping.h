@@ -15,7 +15,8 @@ std::string embedded_profile(VipsImage* image);
 // Whether saving to `save_target` (".png", ".tif[compression=lzw]") keeps `profile`.
 bool format_keeps_profile(const std::string& save_target, const std::string& profile);
 
-// The common suffixes libvips writes here whose files keep `profile`, as ".tif, .png and .jpg".
-std::string formats_keeping(const std::string& profile);
+// The common suffixes libvips writes here whose files keep `profile`, as ".tif, .png and .jpg",
+// leaving out `refused` (the suffix that did not keep it, with its spellings); "" when none does.
+std::string formats_keeping(const std::string& profile, const std::string& refused);
 
 }  // namespace colorphrase::tools

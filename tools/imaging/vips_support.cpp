@@ -5,6 +5,8 @@
 #include <mutex>
 #include <utility>
 
+#include "imaging/warning_kinds.h"
+
 namespace colorphrase::tools {
 
 std::string take_vips_error() {
@@ -77,7 +79,9 @@ vips_log take_vips_log() {
     if (text.empty() ||
         (starts_with(text, "read gave ") && text.find(" warning") != std::string::npos))
       continue;
-    auto& list = entry.warning ? log.warnings : log.notes;
+    auto& list = !entry.warning              ? log.notes
+                 : is_metadata_warning(text) ? log.metadata
+                                             : log.warnings;
     if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
   }
   return log;

@@ -59,7 +59,8 @@ void capture_vips_warnings();
 // Its summaries of what else it logged ("read gave 2 warnings", "error in tile 0 x 16") are
 // left out: the messages they count say more.
 struct vips_log {
-  std::vector<std::string> warnings;
+  std::vector<std::string> warnings;  // about the pixel data: the input is not to be trusted
+  std::vector<std::string> metadata;  // about metadata or a profile only: the pixels are whole
   std::vector<std::string> notes;
   bool tile_failed = false;  // a tile of the input could not be read
 };

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: Apache-2.0
+// What libvips does not report of a TIFF input's first page: its compression, so that a TIFF
+// written from it is compressed the same way, and whether its resolution has no unit (libvips
+// then takes the numbers as pixels per millimetre: 72 would be 1828.8 dpi).
+#pragma once
+
+#include <string>
+
+#include "imaging/image_loading.h"
+
+namespace colorphrase::tools {
+
+struct tiff_fields {
+  // Save options such as "compression=lzw,predictor=horizontal", or "" for an uncompressed
+  // input, a compression the saver has no name for, or a source that is not a TIFF.
+  std::string compression;
+  bool resolution_without_unit = false;  // a resolution is given, with unit "none"
+};
+tiff_fields read_tiff_fields(const image_source& source);
+
+}  // namespace colorphrase::tools
