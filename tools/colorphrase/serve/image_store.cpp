@@ -194,6 +194,7 @@ store_result image_store::keep(std::shared_ptr<stored_image> image) {
       if (oldest == images_.end()) break;
       --uploads;
       upload_bytes -= (*oldest)->bytes;
+      scaled_.forget((*oldest)->id);
       images_.erase(oldest);
     }
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imaging/vips_support.h"
+#include "serve/scaled_cache.h"
 
 namespace colorphrase::serve {
 
@@ -32,6 +33,7 @@ struct store_limits {
   size_t max_upload_bytes = 50u << 20;   // one request's body
   size_t max_stored_bytes = 512u << 20;  // all decoded uploads together
   uint64_t max_pixels = 50'000'000;      // one image
+  size_t max_scaled_bytes = 64u << 20;   // the scaled pictures kept for previews
 };
 
 // The outcome of adding an image: the stored image, or an HTTP status and a message.
@@ -43,7 +45,7 @@ struct store_result {
 
 class image_store {
  public:
-  explicit image_store(store_limits limits) : limits_(limits) {}
+  explicit image_store(store_limits limits) : limits_(limits), scaled_(limits.max_scaled_bytes) {}
 
   const store_limits& limits() const { return limits_; }
 
@@ -59,12 +61,16 @@ class image_store {
   std::shared_ptr<const stored_image> find(std::string_view id) const;
   std::vector<std::shared_ptr<const stored_image>> list() const;
 
+  // The images' scaled pictures for previews; an upload's go when it is forgotten.
+  scaled_cache& scaled_pictures() const { return scaled_; }
+
  private:
   store_result keep(std::shared_ptr<stored_image> image);
 
   store_limits limits_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<const stored_image>> images_;  // oldest first
+  mutable scaled_cache scaled_;  // a cache: filling it changes nothing a caller sees
 };
 
 // The last part of a client's file name, without control characters, at most 100 bytes: good

@@ -126,7 +126,7 @@ image_ref scale_to_width(VipsImage* source, std::optional<int> width) {
 
 render_result render_image(VipsImage* source, std::optional<int> width,
                            const tools::adjustment_inputs& inputs, render_view view,
-                           std::chrono::milliseconds time_limit) {
+                           std::chrono::milliseconds time_limit, scaled_lookup lookup) {
   render_result result;
   deadline_watch watch;
   watch.end = std::chrono::steady_clock::now() + time_limit;
@@ -146,12 +146,19 @@ render_result render_image(VipsImage* source, std::optional<int> width,
     return std::move(result);
   };
 
-  // Scaled once, into memory, so that the pass and the change map see the same pixels.
+  // Scaled once, into memory, so that the pass and the change map see the same pixels; and kept,
+  // for the next render at this width.
   std::string error;
-  image_ref lazy_scaled = scale_to_width(source, width);
-  if (!lazy_scaled) return fail(tools::take_vips_error());
-  image_ref scaled = evaluate(lazy_scaled.get(), watch, &error);
-  if (!scaled) return fail(error);
+  const bool scales = width && *width < source->Xsize;
+  const bool cached = scales && lookup.cache != nullptr;
+  image_ref scaled = cached ? lookup.cache->find(lookup.id, *width) : image_ref();
+  if (!scaled) {
+    image_ref lazy_scaled = scale_to_width(source, width);
+    if (!lazy_scaled) return fail(tools::take_vips_error());
+    scaled = evaluate(lazy_scaled.get(), watch, &error);
+    if (!scaled) return fail(error);
+    if (cached) lookup.cache->keep(lookup.id, *width, scaled.get());
+  }
   if (view == render_view::before) {
     result.image = std::move(scaled);
     return result;
@@ -178,7 +185,7 @@ encoded_image encode_image(VipsImage* image, image_format format) {
   const char* suffix = ".png";
   switch (format) {
     case image_format::png_preview:
-      suffix = ".png[compression=1]";
+      suffix = ".png[compression=0]";
       break;
     case image_format::png:
       break;

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/adjustment_inputs.h"
 #include "imaging/vips_support.h"
+#include "serve/scaled_cache.h"
 
 namespace colorphrase::serve {
 
@@ -37,12 +39,19 @@ struct heat_stop {
 };
 const std::vector<heat_stop>& change_scale();
 
+// Where a render may find the source already scaled to its width, and keep it when not: the
+// cache, and the stored image's id as its key. Without a cache every render scales afresh.
+struct scaled_lookup {
+  scaled_cache* cache = nullptr;
+  std::string_view id;
+};
+
 // `width` absent, or at least the image's own width: not scaled. Renders beyond `time_limit`
 // are stopped and reported (status 503). At most one render per core runs at a time; the others
 // wait for a turn.
 render_result render_image(VipsImage* source, std::optional<int> width,
                            const tools::adjustment_inputs& inputs, render_view view,
-                           std::chrono::milliseconds time_limit);
+                           std::chrono::milliseconds time_limit, scaled_lookup lookup = {});
 
 // The image scaled to `width` pixels across (the height follows), or the image itself when it is
 // not wider than that.
@@ -56,8 +65,8 @@ struct encoded_image {
   std::string error;  // set when the encoder failed
 };
 
-// PNG previews are compressed lightly, for speed; JPEG has no alpha, so transparent parts
-// become white, as paper would show them.
+// PNG previews are not compressed, for speed (deflate took most of a cached preview's time);
+// JPEG has no alpha, so transparent parts become white, as paper would show them.
 encoded_image encode_image(VipsImage* image, image_format format);
 
 }  // namespace colorphrase::serve

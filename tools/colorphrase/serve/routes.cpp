@@ -191,9 +191,11 @@ void add_image_routes(httplib::Server& server, image_store& store) {
 }
 
 void send_render(httplib::Response& response, const render_request& parsed,
-                 const stored_image& image, const route_settings& settings) {
-  const render_result rendered = render_image(image.image.get(), parsed.width, parsed.inputs,
-                                              parsed.view, settings.render_limit);
+                 const stored_image& image, const image_store& store,
+                 const route_settings& settings) {
+  const render_result rendered =
+      render_image(image.image.get(), parsed.width, parsed.inputs, parsed.view,
+                   settings.render_limit, scaled_lookup{&store.scaled_pictures(), image.id});
   if (!rendered.image) {
     send_error(response, rendered.status, rendered.error);
     return;
@@ -251,10 +253,11 @@ void add_routes(httplib::Server& server, image_store& store, const route_setting
   add_page_route(server);
   add_word_routes(server);
   add_image_routes(server, store);
-  server.Post("/api/render", with_image_request(store, [&settings](httplib::Response& response,
-                                                                   const render_request& parsed,
-                                                                   const stored_image& image) {
-                send_render(response, parsed, image, settings);
+  server.Post("/api/render",
+              with_image_request(store, [&store, &settings](httplib::Response& response,
+                                                            const render_request& parsed,
+                                                            const stored_image& image) {
+                send_render(response, parsed, image, store, settings);
               }));
   server.Post("/api/download", with_image_request(store, [&settings](httplib::Response& response,
                                                                      const render_request& parsed,
