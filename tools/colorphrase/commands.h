@@ -20,8 +20,8 @@ std::unique_ptr<command> make_serve_command(CLI::App& app);
 std::unique_ptr<command> make_completion_command(CLI::App& app);  // hidden from --help
 
 inline constexpr command_maker command_table[] = {
-    make_apply_command, make_explain_command, make_vocabulary_command,
-    make_demo_command,  make_lut_command,     make_serve_command,      make_completion_command,
+    make_apply_command, make_explain_command, make_vocabulary_command, make_demo_command,
+    make_lut_command,   make_serve_command,   make_completion_command,
 };
 
 }  // namespace colorphrase::tools

@@ -47,7 +47,8 @@ std::vector<std::string> saved_formats() {
   gchar** suffixes = vips_foreign_get_suffixes();
   for (gchar** s = suffixes; s != nullptr && *s != nullptr; ++s) {
     const char* name = **s == '.' ? *s + 1 : *s;
-    if (std::find(formats.begin(), formats.end(), name) == formats.end()) formats.emplace_back(name);
+    if (std::find(formats.begin(), formats.end(), name) == formats.end())
+      formats.emplace_back(name);
     g_free(*s);
   }
   g_free(static_cast<void*>(suffixes));
@@ -126,8 +127,8 @@ command_of<completion_arguments>::command_of(CLI::App& app) {
 template <>
 int command_of<completion_arguments>::run() const {
   const completion_program program = describe_program(*app_->get_parent());
-  const std::string script = args_->shell == "bash" ? bash_completion_script(program)
-                                                    : zsh_completion_script(program);
+  const std::string script =
+      args_->shell == "bash" ? bash_completion_script(program) : zsh_completion_script(program);
   std::fputs(script.c_str(), stdout);
   return exit_ok;
 }

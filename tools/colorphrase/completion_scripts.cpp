@@ -133,8 +133,8 @@ std::string zsh_completion_script(const completion_program& program) {
   for (const completion_command& command : program.commands) {
     s += function_name(p, command.name) + "() {\n  _arguments -s \\\n";
     for (const completion_option& option : command.options) {
-      const std::string spec = "[" + zsh_escaped(option.help) + "]" +
-                               zsh_value(option.value, option.choices);
+      const std::string spec =
+          "[" + zsh_escaped(option.help) + "]" + zsh_value(option.value, option.choices);
       if (option.names.size() == 1) {
         s += "    '" + option.names[0] + (option.value == value_kind::none ? "" : "=") + spec +
              "' \\\n";

@@ -12,8 +12,8 @@ namespace colorphrase::tools {
 enum class value_kind { none, file, directory, phrase_words, choice, other };
 
 struct completion_option {
-  std::vector<std::string> names;    // "--phrase", "-q" ...
-  std::string help;                  // first line of its description
+  std::vector<std::string> names;  // "--phrase", "-q" ...
+  std::string help;                // first line of its description
   value_kind value = value_kind::none;
   std::vector<std::string> choices;  // for value_kind::choice
 };
@@ -29,7 +29,7 @@ struct completion_program {
   std::string name;
   std::vector<completion_option> options;  // --help, --version
   std::vector<completion_command> commands;
-  std::vector<std::string> phrase_words;   // every word of every phrase, once
+  std::vector<std::string> phrase_words;  // every word of every phrase, once
 };
 
 std::string bash_completion_script(const completion_program& program);
