@@ -314,6 +314,46 @@ TEST_F(cli_test, phrase_problems_warn_and_strict_refuses) {
   EXPECT_EQ(result.err, "");
 }
 
+// A phrase that makes no rule at all, and numbers outside their documented ranges, are warnings
+// that name them; --strict refuses them and writes nothing.
+TEST_F(cli_test, a_phrase_without_rules_and_numbers_out_of_range_warn_or_fail_under_strict) {
+  ASSERT_TRUE(save(make_pixels(8, 8, 3), path("in.png")));
+  struct warned_case {
+    std::vector<std::string> options;
+    std::string warning;
+  };
+  const std::vector<warned_case> cases = {
+      {{"--phrase", ""}, "the phrase \"\" makes no rule"},
+      {{"--phrase", "reds"}, "the phrase \"reds\" makes no rule"},
+      {{"--tone", "0,0,0,0,0,5"}, "--tone: number 6 (blue curve) is 5, outside -1 to 1"},
+      {{"--tone", "-1.5,0,0,0,0,0"}, "--tone: number 1 (lightness) is -1.5, outside -1 to 1"},
+      {{"--mimic", "0 1 0 0 0 1 0 0 0 1 0 1 1 1 0 1 1 1.25 0"},
+       "--mimic: number 18 (green of yellow's image) is 1.25, outside 0 to 1"},
+  };
+  for (const warned_case& c : cases) {
+    SCOPED_TRACE(c.warning);
+    std::vector<std::string> args = {"apply", path("in.png"), path("out.png")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    fs::remove(path("out.png"));
+    run_result result = run(args);
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.err.find("warning: " + c.warning), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::exists(path("out.png")));
+
+    fs::remove(path("out.png"));
+    args.emplace_back("--strict");
+    result = run(args);
+    EXPECT_EQ(result.code, 1) << result.err;
+    EXPECT_NE(result.err.find("error: "), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(path("out.png")));
+  }
+  // The ends of the ranges are inside them.
+  const run_result edges =
+      run({"apply", path("in.png"), path("out.png"), "--tone", "-1,1,0,0,0,1", "--strict", "-q"});
+  EXPECT_EQ(edges.code, 0) << edges.err;
+  EXPECT_EQ(edges.err, "");
+}
+
 TEST_F(cli_test, batch_reports_a_failed_file_and_goes_on) {
   ASSERT_TRUE(save(make_pixels(10, 10, 3), path("a.png")));
   ASSERT_TRUE(save(make_pixels(12, 8, 3), path("c.jpg")));

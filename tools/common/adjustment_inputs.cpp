@@ -12,6 +12,7 @@
 #include "bounded_read.h"
 #include "error_printer.h"
 #include "number_list.h"
+#include "number_ranges.h"
 #include "phrase_diagnostics.h"
 #include "preset_file.h"
 #include "terminal_text.h"
@@ -19,6 +20,16 @@
 namespace colorphrase::tools {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The phrase in quotes for a message, its end left out past 60 bytes.
+std::string quoted_phrase(const std::string& phrase) {
+  constexpr size_t shown = 60;
+  return "\"" + (phrase.size() <= shown ? phrase : phrase.substr(0, shown) + "...") + "\"";
+}
+
+}  // namespace
 
 std::optional<std::string> read_text_file(const std::string& path, std::string* error) {
   return read_bounded(path, option_file_limit, error);
@@ -147,6 +158,13 @@ std::optional<adjustment_inputs> load_adjustment(const adjustment_arguments& arg
   }
   if (!quiet)
     for (const auto& note : notes) print_note(note, program);
+  for (const std::string& problem : numbers_out_of_range(inputs->tone, inputs->mimic)) {
+    if (strict) {
+      print_error(problem + " (--strict)", program);
+      return std::nullopt;
+    }
+    if (!quiet) print_warning(problem, program);
+  }
   if (!inputs->phrase) return inputs;
   // The library reads a phrase up to its first NUL; what follows would be lost without a word.
   if (const size_t nul = inputs->phrase->find('\0'); nul != std::string::npos) {
@@ -162,7 +180,17 @@ std::optional<adjustment_inputs> load_adjustment(const adjustment_arguments& arg
     inputs->phrase->resize(nul);
   }
   const phrase_explanation explanation = explain_phrase(*inputs->phrase);
-  if (explanation.ok()) return inputs;
+  if (explanation.ok() && explanation.rule_count > 0) return inputs;
+  if (explanation.ok()) {  // understood, yet nothing to do: an empty or blank text
+    const std::string problem =
+        "the phrase " + quoted_phrase(*inputs->phrase) + " makes no rule: it changes no colour";
+    if (strict) {
+      print_error(problem + " (--strict)", program);
+      return std::nullopt;
+    }
+    if (!quiet) print_warning(problem, program);
+    return inputs;
+  }
   const phrase_rewrite rewrite = rewrite_phrase(*inputs->phrase);
   const std::string warning = std::string(program) + ": warning: ";
   if (args.use_rewrite && rewrite.found()) {
@@ -186,6 +214,10 @@ std::optional<adjustment_inputs> load_adjustment(const adjustment_arguments& arg
   if (!quiet) {
     std::fputs(format_problems_text(explanation, warning).c_str(), stderr);
     std::fputs(format_rewrite_text(rewrite, warning).c_str(), stderr);
+    if (explanation.rule_count == 0)
+      print_warning(
+          "the phrase " + quoted_phrase(*inputs->phrase) + " makes no rule: it changes no colour",
+          program);
     if (rewrite.found())
       print_note("the phrase is used as written; --rewrite uses the rewrite", program);
   }

@@ -20,6 +20,10 @@ void print_error(const std::string& message, const char* program) {
   print_message(program, "error", message);
 }
 
+void print_warning(const std::string& message, const char* program) {
+  print_message(program, "warning", message);
+}
+
 void print_note(const std::string& message, const char* program) {
   print_message(program, "note", message);
 }

@@ -9,6 +9,7 @@ namespace colorphrase::tools {
 inline constexpr const char* cli_program = "colorphrase";
 
 void print_error(const std::string& message, const char* program = cli_program);
+void print_warning(const std::string& message, const char* program = cli_program);
 void print_note(const std::string& message, const char* program = cli_program);
 
 }  // namespace colorphrase::tools
