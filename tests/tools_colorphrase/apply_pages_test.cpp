@@ -245,4 +245,19 @@ TEST_F(profile_test, an_embedded_profile_is_kept_or_the_run_fails) {
   EXPECT_TRUE(load(path("out.ppm")));
 }
 
+// A format that keeps the profile, told by its save options to drop it: the options are the
+// cause, and the format is not recommended as a cure for itself.
+TEST_F(profile_test, save_options_that_drop_the_profile_are_named_as_the_cause) {
+  make_p3_png();
+  const run_result result =
+      run({"apply", path("p3.png"), path("out.tif").string() + "[strip]", "--phrase", phrase});
+  EXPECT_EQ(result.code, 3) << result.err;
+  EXPECT_NE(result.err.find("the save options [strip] drop the input's embedded ICC profile"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find(".tif"), result.err.rfind(".tif")) << "names .tif once" << result.err;
+  EXPECT_NE(result.err.find("--drop-profile"), std::string::npos) << result.err;
+  EXPECT_FALSE(fs::exists(path("out.tif")));
+}
+
 }  // namespace

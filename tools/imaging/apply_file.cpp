@@ -287,6 +287,11 @@ std::optional<attempt_result> file_job::keep_or_drop_profile() {
   const std::string options = split_save_options(save_target_).second;
   if (format_keeps_profile(output_ == "-" ? save_target_ : extension_ + options, profile))
     return std::nullopt;
+  // The format may keep it where its save options do not: then the options are the cause.
+  if (!options.empty() && format_keeps_profile(extension_, profile))
+    return fail(exit_output, shown_output_,
+                rule_text(input_case::profile_dropped_by_options, options) +
+                    "; leave them out, or pass --drop-profile");
   const std::string keeping = formats_keeping(profile, extension_);
   return fail(exit_output, shown_output_,
               rule_text(input_case::profile_not_kept, extension_) + "; " +

@@ -47,6 +47,9 @@ constexpr input_rule rules[] = {
      "has {} pages of different sizes, which one file cannot hold; take one with --page N"},
     {input_case::profile_not_kept, true,
      "{} does not keep the input's embedded ICC profile, so the colours would be read as sRGB"},
+    {input_case::profile_dropped_by_options, true,
+     "the save options {} drop the input's embedded ICC profile, so the colours would be read as "
+     "sRGB"},
     {input_case::data_warning, true, "the image data is truncated or corrupt ({})"},
 };
 
