@@ -37,8 +37,9 @@ enum class input_case {
   pages_to_single_page,  // refused (exit 1): take one with --page, or a format that holds pages
   pages_differ,          // refused (exit 1) where the output cannot hold pages of several sizes
   profile_not_kept,      // refused (exit 3): the formats that keep it, or --drop-profile
-  profile_dropped_by_options,  // error: the save options ([strip]) drop it where the format keeps it
-  data_warning,          // refused (exit 2): the pixel data is truncated or corrupt
+  profile_dropped_by_options,  // error: the save options ([strip]) drop it where the format keeps
+                               // it
+  data_warning,                // refused (exit 2): the pixel data is truncated or corrupt
 };
 
 struct input_rule {
