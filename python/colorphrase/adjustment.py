@@ -196,10 +196,13 @@ class Adjustment:
         Args:
             out: where to write, of the image's shape; ``out=image`` processes in place. By
                 default a new array is returned.
-            threads: rows are split over this many threads (at most one per row, and 256);
-                the bytes do not depend on it.
+            threads: this many threads take bands of 64 rows in turn (at most one thread per
+                band, and 256); the bytes do not depend on it.
 
-        The interpreter lock is released while the pixels are processed.
+        The interpreter lock is released while the pixels are processed. A signal (Ctrl-C) is
+        looked for between bands, so a long call raises KeyboardInterrupt within a band's time;
+        ``out`` then holds some rows processed and others not (its contents are unspecified),
+        while ``image`` is left as it was, unless it is ``out`` itself.
         """
         threads = _thread_count(threads)
         source, destination = source_and_destination(image, out)

@@ -8,17 +8,18 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "assistant/phrase_assistant.h"
 #include "common/adjustment_inputs.h"
 #include "common/atomic_file.h"
+#include "common/band_queue.h"
 #include "common/core_interface.h"
 #include "common/phrase_diagnostics.h"
 #include "common/vocabulary_listing.h"
@@ -46,9 +47,6 @@ struct image_view {
     return sample_step == 1 && pixel_step == static_cast<ptrdiff_t>(channels);
   }
 };
-
-// More threads than this buy nothing on any machine this runs on; each costs a stack.
-constexpr size_t max_threads = 256;
 
 struct image_shape {
   size_t height, width, channels;
@@ -118,26 +116,35 @@ void process_rows(const prepared_pass& pass, const image_view& source,
   }
 }
 
-// Splits the rows into `threads` bands of consecutive rows, one thread each. Where the system
-// gives no more threads, the bands left run on this one: the bytes are the same either way.
-void process_image(const prepared_pass& pass, const image_view& source,
+// A pending signal (Ctrl-C) is looked for between bands, at most this often: each look takes
+// the interpreter lock.
+constexpr auto signal_check_interval = std::chrono::milliseconds(20);
+
+// The rows in bands of tools::default_band_rows, taken in turn by `threads` threads, so that
+// a slow part of the image holds up one thread, not a whole share. Between bands this thread
+// looks for a pending signal, runs its Python handler and, when that raises (KeyboardInterrupt),
+// stops starting bands and returns false with the exception set; the rows already written stay
+// so. The bytes do not depend on the threads.
+bool process_image(const prepared_pass& pass, const image_view& source,
                    const image_view& destination, const image_shape& shape, size_t threads) {
-  threads =
-      std::clamp<size_t>(threads, 1, std::max<size_t>(1, std::min(shape.height, max_threads)));
-  const size_t band = shape.height == 0 ? 0 : (shape.height + threads - 1) / threads;
-  std::vector<std::thread> workers;
-  size_t first = band;
-  try {
-    workers.reserve(threads - 1);
-    for (; first < shape.height && shape.width > 0; first += band)
-      workers.emplace_back(process_rows, std::cref(pass), std::cref(source), std::cref(destination),
-                           std::cref(shape), first, std::min(first + band, shape.height));
-  } catch (const std::exception&) {
-  }
-  process_rows(pass, source, destination, shape, 0, std::min(band, shape.height));
-  for (; first < shape.height; first += band)
-    process_rows(pass, source, destination, shape, first, std::min(first + band, shape.height));
-  for (auto& worker : workers) worker.join();
+  if (shape.width == 0) return true;
+  auto last_check = std::chrono::steady_clock::now();
+  bool interrupted = false;
+  const auto no_signal = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_check < signal_check_interval) return true;
+    last_check = now;
+    py::gil_scoped_acquire locked;
+    interrupted = PyErr_CheckSignals() != 0;
+    return !interrupted;
+  };
+  tools::run_band_queue(
+      shape.height, tools::default_band_rows, threads,
+      [&](size_t first, size_t last) {
+        process_rows(pass, source, destination, shape, first, last);
+      },
+      no_signal);
+  return !interrupted;
 }
 
 }  // namespace
@@ -172,8 +179,12 @@ class adjustment_pass {
     if (!destination.writeable()) throw py::value_error("the output array is read-only");
     const image_view from = view_of(source);
     const image_view to = view_of(destination);
-    py::gil_scoped_release unlocked;
-    process_image(*pass_, from, to, shape, threads);
+    bool finished = false;
+    {
+      py::gil_scoped_release unlocked;
+      finished = process_image(*pass_, from, to, shape, threads);
+    }
+    if (!finished) throw py::error_already_set();
   }
 
  private:
