@@ -67,13 +67,17 @@ def apply_files(
 ) -> list[dict[str, Any]]:
     """Processes image files on a Dask cluster, one task per file.
 
-    Each output is ``out_dir`` / the input's name, in the input's format, with its ICC profile
-    and resolution kept (see :func:`colorphrase.files.apply_file`), written to a temporary file
-    and renamed into place. ``client`` is a ``distributed.Client``; without one the current
-    default client is used, and without that the files are processed here, one after another.
+    Each output is ``out_dir`` / the input's name, in the input's format, made as
+    ``colorphrase apply INPUT... --out-dir OUT_DIR`` makes it (see
+    :func:`colorphrase.files.apply_file`: every page, the ICC profile, resolution and a TIFF's
+    compression kept), written to a temporary file and renamed into place; a temporary left in
+    ``out_dir`` by a run that was killed is removed, with a note. ``client`` is a
+    ``distributed.Client``; without one the current default client is used, and without that
+    the files are processed here, one after another.
 
-    Returns one report per input, in order: ``{"input", "output", "ok", "error"}``, where
-    ``error`` is the reason text for a file that failed (None when it succeeded).
+    Returns one report per input, in order: ``{"input", "output", "ok", "error", "notes"}``,
+    where ``error`` is the reason text for a file that failed (None when it succeeded) and
+    ``notes`` what was reduced, dropped or cleaned up on the way.
     """
     _check_adjustment(adjustment)
     inputs = [os.fspath(path) for path in inputs]

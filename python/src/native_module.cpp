@@ -23,6 +23,7 @@
 #include "common/core_interface.h"
 #include "common/phrase_diagnostics.h"
 #include "common/vocabulary_listing.h"
+#include "file_functions.h"
 #include "luts/cube_writer.h"
 #include "luts/hald_writer.h"
 #include "luts/icc_writer.h"
@@ -263,6 +264,7 @@ PYBIND11_MODULE(_native, module) {
   using namespace colorphrase;
   using namespace colorphrase::python;
   module.doc() = "The compiled part of colorphrase; use the colorphrase package instead.";
+  start_imaging();
 
   py::class_<adjustment_pass>(module, "Pass")
       .def(py::init<std::optional<std::string>, std::optional<std::vector<float>>,
@@ -274,7 +276,14 @@ PYBIND11_MODULE(_native, module) {
            py::arg("threads"))
       .def("lut", &lut_array, py::arg("size"), py::arg("truncating"))
       .def("write_lut", &write_lut, py::arg("path"), py::arg("format"), py::arg("size"),
-           py::arg("truncating"));
+           py::arg("truncating"))
+      .def(
+          "apply_file",
+          [](const adjustment_pass& adjustment, const std::string& source,
+             const std::string& target, int page, bool drop_profile) {
+            return apply_image_file(adjustment.pass(), source, target, page, drop_profile);
+          },
+          py::arg("source"), py::arg("target"), py::arg("page"), py::arg("drop_profile"));
 
   module.def(
       "explain_json",

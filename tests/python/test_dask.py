@@ -4,6 +4,8 @@ a folder of files give the serial results byte for byte, and a corrupt file is r
 the others are written."""
 
 import logging
+import os
+import time
 
 import numpy as np
 import pytest
@@ -108,7 +110,7 @@ def test_files_match_the_colorphrase_program(tmp_path):
             assert ours.info["dpi"] == pytest.approx(program.info["dpi"], abs=0.01)
 
 
-def test_files_that_cannot_be_processed_are_reported_and_left_alone(tmp_path):
+def test_pages_are_kept_and_the_input_is_never_the_output(tmp_path):
     folder = tmp_path / "in"
     folder.mkdir()
     frames = [Image.fromarray(random_image(6, 6, 3, seed=i)) for i in range(3)]
@@ -117,9 +119,28 @@ def test_files_that_cannot_be_processed_are_reported_and_left_alone(tmp_path):
     before = {p.name: p.read_bytes() for p in folder.iterdir()}
     [pages] = colorphrase.dask.apply_files([folder / "pages.gif"], tmp_path / "out", ADJUSTMENT)
     [same] = colorphrase.dask.apply_files([folder / "same.png"], folder, ADJUSTMENT)
-    assert "3 pages or frames" in pages["error"] and "is the input file" in same["error"]
+    assert pages["ok"] and any("all 3 pages processed" in note for note in pages["notes"])
+    with Image.open(tmp_path / "out" / "pages.gif") as result:
+        assert result.n_frames == 3
+    assert "is the input file" in same["error"]
     assert {p.name: p.read_bytes() for p in folder.iterdir()} == before
-    assert list((tmp_path / "out").iterdir()) == []
+
+
+def test_a_temporary_left_in_out_dir_by_a_killed_run_is_removed_and_said(tmp_path):
+    folder = tmp_path / "in"
+    folder.mkdir()
+    Image.fromarray(random_image(6, 6, 3)).save(folder / "x.png")
+    out = tmp_path / "out"
+    out.mkdir()
+    # The name atomic writes give their temporaries, of a process that no longer runs.
+    left = out / ".x.tmp-999999-AbC123.png"
+    left.write_bytes(b"half a file")
+    os.utime(left, (time.time() - 120, time.time() - 120))
+    [result] = colorphrase.dask.apply_files([folder / "x.png"], out, ADJUSTMENT)
+    assert result["ok"], result["error"]
+    assert not left.exists()
+    assert any(f"removed {left}" in note for note in result["notes"]), result["notes"]
+    assert sorted(p.name for p in out.iterdir()) == ["x.png"]
 
 
 def test_a_name_met_twice_and_an_unreadable_mode_are_reported(tmp_path):
