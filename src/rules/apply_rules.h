@@ -65,16 +65,21 @@ inline void apply_rule_stage(const rule_list& list, float factor, Colours& colou
   colours.fold(factor);
 }
 
-// One pixel's colour: weight 1, the class sets it, the qualifier narrows it, the effect applies
-// where it is above 0.
+// How strongly a rule reaches one colour: weight 1, the class sets it, the qualifier narrows it.
+inline float rule_weight(const color_rule& rule, float r, float g, float b) {
+  float weight = 1.0f;
+  rule.class_fn(r, g, b, weight, rule);
+  rule.qualifier_fn(r, g, b, weight, rule);
+  return weight;
+}
+
+// One pixel's colour: the rule's weight, and its effect where the weight is above 0.
 struct pixel_colour {
   float& r;
   float& g;
   float& b;
   void apply_rule(const color_rule& rule, unsigned position) {
-    float weight = 1.0f;
-    rule.class_fn(r, g, b, weight, rule);
-    rule.qualifier_fn(r, g, b, weight, rule);
+    const float weight = rule_weight(rule, r, g, b);
     apply_weighted_effect(r, g, b, weight, rule, checks_runaway(position), rule.effect_fn);
   }
   void fold(float factor) { fold_into_gamut(r, g, b, factor); }

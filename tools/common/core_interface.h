@@ -15,6 +15,10 @@
 //   loop with an observer per turn, so that explanations never read phrases a second way; the
 //   rule_list it returns is released with release_rule_list, and of a rule only its signed
 //   strength is read (rules/color_rule.h).
+// - rule_weight (rules/apply_rules.h), build_rule (rules/build_rule.h) and byte_to_channel and
+//   channel_to_byte (pipeline/sample_conversion.h): how strongly a rule reaches a colour, rules
+//   made from words without a phrase, and the pass's own conversions of samples, so that a tool
+//   can show where a rule acts with the weights the pass uses.
 // - is_phrase_blank (phrase/phrase_blank.h): the bytes the library passes over between words.
 // - The vocabulary: word_category, canonical_word and describe_word (phrase/canonical_word.h),
 //   phrases_of (phrase/phrase_lists.h), match_phrase_word and match_reads_within
@@ -23,12 +27,15 @@
 // Anything else in src/ is the core's inside and may change without notice.
 #pragma once
 
-#include "phrase/canonical_word.h"     // IWYU pragma: export
-#include "phrase/match_phrase_word.h"  // IWYU pragma: export
-#include "phrase/phrase_blank.h"       // IWYU pragma: export
-#include "phrase/phrase_lists.h"       // IWYU pragma: export
-#include "pipeline/pixel_chain.h"      // IWYU pragma: export
-#include "pipeline/prepared_pass.h"    // IWYU pragma: export
-#include "pipeline/process_pass.h"     // IWYU pragma: export
-#include "pipeline/sentence_loop.h"    // IWYU pragma: export
-#include "rules/color_rule.h"          // IWYU pragma: export
+#include "phrase/canonical_word.h"       // IWYU pragma: export
+#include "phrase/match_phrase_word.h"    // IWYU pragma: export
+#include "phrase/phrase_blank.h"         // IWYU pragma: export
+#include "phrase/phrase_lists.h"         // IWYU pragma: export
+#include "pipeline/pixel_chain.h"        // IWYU pragma: export
+#include "pipeline/prepared_pass.h"      // IWYU pragma: export
+#include "pipeline/process_pass.h"       // IWYU pragma: export
+#include "pipeline/sample_conversion.h"  // IWYU pragma: export
+#include "pipeline/sentence_loop.h"      // IWYU pragma: export
+#include "rules/apply_rules.h"           // IWYU pragma: export
+#include "rules/build_rule.h"            // IWYU pragma: export
+#include "rules/color_rule.h"            // IWYU pragma: export
