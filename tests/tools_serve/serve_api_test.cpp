@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/core_interface.h"
 #include "raw_http.h"
 #include "server_process.h"
 #include "temp_dir.h"
@@ -140,6 +141,25 @@ class ServeApi : public colorphrase::test_support::TempDirTest {
     return result->body;
   }
 
+  // Uploads 8-bit samples as a PNG; gives the image's id, or "" when it was refused.
+  std::string upload_pixels(const std::vector<uint8_t>& samples, int width, int height, int bands,
+                            const char* name) const {
+    VipsImage* image = vips_image_new_from_memory_copy(samples.data(), samples.size(), width,
+                                                       height, bands, VIPS_FORMAT_UCHAR);
+    void* buffer = nullptr;
+    size_t length = 0;
+    const int saved = vips_pngsave_buffer(image, &buffer, &length, nullptr);
+    g_object_unref(image);
+    if (saved != 0) return "";
+    const std::string png(static_cast<char*>(buffer), length);
+    g_free(buffer);
+    const auto uploaded =
+        client().Post(("/api/images?name=" + std::string(name)).c_str(), png, "image/png");
+    EXPECT_TRUE(uploaded);
+    if (!uploaded || uploaded->status != 201) return "";
+    return json::parse(uploaded->body)["id"];
+  }
+
   std::unique_ptr<server_process> server_;
 };
 
@@ -242,6 +262,106 @@ TEST_F(ServeApi, ChangeViewIsAHeatMapWithItsScale) {
   const decoded map = decode_png(changed->body);
   EXPECT_EQ(map.width, 200);
   EXPECT_NE(map.pixels, decode_png(unchanged->body).pixels);
+}
+
+// The core's own weight of a phrase's first rule for each RGB pixel, read as the pass reads
+// samples: the sentence loop's rule, its class and qualifier functions.
+std::vector<float> first_rule_weights(const decoded& image, const char* phrase) {
+  const char* text = phrase;
+  colorphrase::rule_list* rules = colorphrase::read_phrase_rules(text);
+  std::vector<float> weights;
+  for (size_t i = 0; i + 2 < image.pixels.size(); i += 3) {
+    weights.push_back(colorphrase::rule_weight(*rules->first_rule,
+                                               colorphrase::byte_to_channel(image.pixels[i]),
+                                               colorphrase::byte_to_channel(image.pixels[i + 1]),
+                                               colorphrase::byte_to_channel(image.pixels[i + 2])));
+  }
+  colorphrase::release_rule_list(rules);
+  return weights;
+}
+
+TEST_F(ServeApi, WeightViewIsTheRulesWeightOverThePicture) {
+  const char* phrase = "Make skin tones more warm.";
+  const decoded before = decode_png(render({{"width", 300}, {"view", "before"}}));
+  const auto mask =
+      post_json("/api/render", {{"phrase", phrase}, {"width", 300}, {"view", "weight"}});
+  ASSERT_TRUE(mask);
+  ASSERT_EQ(mask->status, 200) << mask->body;
+  EXPECT_EQ(mask->get_header_value("X-Weight-Max"), "1");
+  const decoded weights = decode_png(mask->body);
+  ASSERT_EQ(weights.width, before.width);
+  ASSERT_EQ(weights.bands, 4);
+  const std::vector<float> expected = first_rule_weights(before, phrase);
+  ASSERT_EQ(weights.pixels.size(), expected.size() * 4);
+  size_t covered = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(weights.pixels[4 * i + 3], colorphrase::channel_to_byte(expected[i])) << i;
+    covered += expected[i] > 0.0f;
+  }
+  EXPECT_GT(covered, 0u);
+  EXPECT_LT(covered, expected.size() / 2);  // the chart is mostly not skin
+
+  // A rule past the last: nothing is covered. A sentence with no rule is not counted.
+  const decoded none = decode_png(render({{"phrase", "Make reds. Make skin tones more warm."},
+                                          {"width", 300},
+                                          {"view", "weight"},
+                                          {"rule", 1}}));
+  for (size_t i = 3; i < none.pixels.size(); i += 4) ASSERT_EQ(none.pixels[i], 0) << i;
+  const decoded second = decode_png(render(
+      {{"phrase", "Make reds. Make skin tones more warm."}, {"width", 300}, {"view", "weight"}}));
+  EXPECT_EQ(second.pixels, weights.pixels);
+}
+
+TEST_F(ServeApi, PixelAnswerNamesWhatReachesIt) {
+  // A sky patch and a skin patch, side by side.
+  const std::vector<uint8_t> rgb = {140, 190, 240, 191, 128, 96};
+  const std::string id = upload_pixels(rgb, 2, 1, 3, "patches.png");
+  ASSERT_FALSE(id.empty());
+
+  const char* phrase = "Make skin tones more warm.";
+  struct pixel_case {
+    int x;
+    const char* strongest;  // the first class listed (blues and sky blues both reach 1)
+    const char* start;      // how one of the sentences offered ends
+    float rule_weight;
+  };
+  const pixel_case cases[] = {
+      {0, "blue colors", " sky blues ", 0.0f},
+      {1, "skintone colors", " skin tones ", 1.0f},
+  };
+  for (const pixel_case& c : cases) {
+    const auto answer =
+        post_json("/api/pixel", {{"image", id}, {"phrase", phrase}, {"x", c.x}, {"y", 0}});
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->body;
+    const json reach = json::parse(answer->body);
+    const ptrdiff_t at = ptrdiff_t{3} * c.x;
+    EXPECT_EQ(reach["colour"], json(std::vector<int>(rgb.begin() + at, rgb.begin() + at + 3)));
+    ASSERT_FALSE(reach["classes"].empty()) << answer->body;
+    EXPECT_EQ(reach["classes"][0]["class"], c.strongest) << answer->body;
+    double previous = 2.0;
+    for (const json& entry : reach["classes"]) {
+      EXPECT_LE(entry["weight"].get<double>(), previous);
+      previous = entry["weight"].get<double>();
+    }
+    bool offered = false;
+    for (const json& start : reach["starts"]) {
+      EXPECT_EQ(start.get<std::string>().rfind("Make ", 0), 0u) << answer->body;
+      offered = offered || start.get<std::string>().ends_with(c.start);
+    }
+    EXPECT_TRUE(offered) << answer->body;
+    ASSERT_EQ(reach["rules"].size(), 1u);
+    EXPECT_NEAR(reach["rules"][0].get<double>(), c.rule_weight, 1e-6) << answer->body;
+  }
+
+  // The pixel must be one of the picture's.
+  const auto outside = post_json("/api/pixel", {{"image", id}, {"x", 2}, {"y", 0}});
+  ASSERT_TRUE(outside);
+  EXPECT_EQ(outside->status, 400);
+  EXPECT_EQ(json::parse(outside->body)["member"], "x");
+  const auto missing = post_json("/api/pixel", {{"image", id}, {"x", 0}});
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(json::parse(missing->body)["member"], "y");
 }
 
 TEST_F(ServeApi, DownloadsAreTheFilesOfTheOtherCommands) {
@@ -483,18 +603,8 @@ TEST_F(ServeApi, AlphaPassesThroughAndJpegPutsTransparencyOnWhite) {
   std::vector<uint8_t> rgba;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) rgba.insert(rgba.end(), {120, 20, 20, uint8_t(x < 8 ? 0 : 255)});
-  VipsImage* image =
-      vips_image_new_from_memory_copy(rgba.data(), rgba.size(), 16, 16, 4, VIPS_FORMAT_UCHAR);
-  void* buffer = nullptr;
-  size_t length = 0;
-  ASSERT_EQ(vips_pngsave_buffer(image, &buffer, &length, nullptr), 0);
-  const std::string png(static_cast<char*>(buffer), length);
-  g_free(buffer);
-  g_object_unref(image);
-  const auto uploaded = client().Post("/api/images?name=alpha.png", png, "image/png");
-  ASSERT_TRUE(uploaded);
-  ASSERT_EQ(uploaded->status, 201);
-  const std::string id = json::parse(uploaded->body)["id"];
+  const std::string id = upload_pixels(rgba, 16, 16, 4, "alpha.png");
+  ASSERT_FALSE(id.empty());
 
   const decoded after =
       decode_png(render({{"image", id}, {"phrase", "Make reds a lot more vivid."}}));

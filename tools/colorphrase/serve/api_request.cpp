@@ -40,6 +40,17 @@ std::optional<std::vector<float>> read_numbers(const json& value, const char* na
   return numbers;
 }
 
+// A whole number from `least` to a million (pixels, a rule's place).
+std::optional<int> read_count(const json& value, const std::string& name, long long least,
+                              std::string* error) {
+  if (!value.is_number_integer() || value.get<long long>() < least ||
+      value.get<long long>() > 1'000'000) {
+    *error = name + ": expected a whole number" + (least > 0 ? ", at least 1" : ", 0 or more");
+    return std::nullopt;
+  }
+  return static_cast<int>(value.get<long long>());
+}
+
 }  // namespace
 
 parsed_request parse_render_request(std::string_view body) {
@@ -74,12 +85,13 @@ parsed_request parse_render_request(std::string_view body) {
         request.inputs.phrase = text;
       } else if (key == "format") {
         request.format = text;
-      } else if (text == "after" || text == "before" || text == "change") {
+      } else if (text == "after" || text == "before" || text == "change" || text == "weight") {
         request.view = text == "after"    ? render_view::after
                        : text == "before" ? render_view::before
-                                          : render_view::change;
+                       : text == "change" ? render_view::change
+                                          : render_view::weight;
       } else {
-        error = "view: expected \"after\", \"before\" or \"change\"";
+        error = "view: expected \"after\", \"before\", \"change\" or \"weight\"";
         return parsed;
       }
     } else if (key == "tone") {
@@ -88,16 +100,17 @@ parsed_request parse_render_request(std::string_view body) {
     } else if (key == "mimic") {
       request.inputs.mimic = read_numbers(value, "mimic", tools::mimic_count, &error);
       if (!request.inputs.mimic) return parsed;
-    } else if (key == "width") {
-      if (!value.is_number_integer() || value.get<long long>() < 1 ||
-          value.get<long long>() > 1'000'000) {
-        error = "width: expected a whole number of pixels, at least 1";
-        return parsed;
-      }
-      request.width = static_cast<int>(value.get<long long>());
+    } else if (key == "width" || key == "x" || key == "y" || key == "rule") {
+      const std::optional<int> count = read_count(value, key, key == "width" ? 1 : 0, &error);
+      if (!count) return parsed;
+      if (key == "width") request.width = count;
+      if (key == "x") request.x = count;
+      if (key == "y") request.y = count;
+      if (key == "rule") request.rule = static_cast<size_t>(*count);
     } else {
       error = "unknown member \"" + key +
-              "\" (the members are image, phrase, tone, mimic, width, view and format)";
+              "\" (the members are image, phrase, tone, mimic, width, view, format, rule, x and "
+              "y)";
       parsed.unknown_member = true;
       return parsed;
     }

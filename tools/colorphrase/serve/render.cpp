@@ -10,6 +10,7 @@
 
 #include "common/core_interface.h"
 #include "imaging/region_pass.h"
+#include "serve/weight_map.h"
 
 namespace colorphrase::serve {
 
@@ -126,7 +127,8 @@ image_ref scale_to_width(VipsImage* source, std::optional<int> width) {
 
 render_result render_image(VipsImage* source, std::optional<int> width,
                            const tools::adjustment_inputs& inputs, render_view view,
-                           std::chrono::milliseconds time_limit, scaled_lookup lookup) {
+                           std::chrono::milliseconds time_limit, scaled_lookup lookup,
+                           size_t rule) {
   render_result result;
   deadline_watch watch;
   watch.end = std::chrono::steady_clock::now() + time_limit;
@@ -165,6 +167,12 @@ render_result render_image(VipsImage* source, std::optional<int> width,
   }
 
   const prepared_pass pass = tools::prepare_pass(inputs);
+  if (view == render_view::weight) {
+    result.image = weight_mask(scaled.get(), pass.chain(), rule, watch.end, &result.weight_max);
+    if (result.image) return result;
+    watch.expired = std::chrono::steady_clock::now() > watch.end;
+    return fail(tools::take_vips_error());
+  }
   tools::pass_state state;
   state.pass = &pass;
   image_ref lazy_after = tools::attach_pass(scaled.get(), &state);

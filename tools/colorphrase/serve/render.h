@@ -21,6 +21,7 @@ enum class render_view {
   after,   // the pass applied
   before,  // the scaled image as it is
   change,  // how far each pixel moved, as a heat map
+  weight,  // one rule's weight as a mask to lay over the picture (serve/weight_map.h)
 };
 
 struct render_result {
@@ -28,6 +29,7 @@ struct render_result {
   // For the change view: the largest change in the image (the distance in RGB levels between a
   // pixel before and after), which the top of the heat map's scale stands for.
   double change_max = 0.0;
+  float weight_max = 0.0f;  // for the weight view: the largest weight in the image
   int status = 200;
   std::string error;
 };
@@ -48,10 +50,11 @@ struct scaled_lookup {
 
 // `width` absent, or at least the image's own width: not scaled. Renders beyond `time_limit`
 // are stopped and reported (status 503). At most one render per core runs at a time; the others
-// wait for a turn.
+// wait for a turn. `rule` is the rule the weight view shows, counted from 0.
 render_result render_image(VipsImage* source, std::optional<int> width,
                            const tools::adjustment_inputs& inputs, render_view view,
-                           std::chrono::milliseconds time_limit, scaled_lookup lookup = {});
+                           std::chrono::milliseconds time_limit, scaled_lookup lookup = {},
+                           size_t rule = 0);
 
 // The image scaled to `width` pixels across (the height follows), or the image itself when it is
 // not wider than that.

@@ -16,6 +16,7 @@
 #include "serve/page_assets.h"
 #include "serve/render.h"
 #include "serve/upload_body.h"
+#include "serve/weight_map.h"
 
 namespace colorphrase::serve {
 
@@ -193,9 +194,9 @@ void add_image_routes(httplib::Server& server, image_store& store) {
 void send_render(httplib::Response& response, const render_request& parsed,
                  const stored_image& image, const image_store& store,
                  const route_settings& settings) {
-  const render_result rendered =
-      render_image(image.image.get(), parsed.width, parsed.inputs, parsed.view,
-                   settings.render_limit, scaled_lookup{&store.scaled_pictures(), image.id});
+  const render_result rendered = render_image(
+      image.image.get(), parsed.width, parsed.inputs, parsed.view, settings.render_limit,
+      scaled_lookup{&store.scaled_pictures(), image.id}, parsed.rule);
   if (!rendered.image) {
     send_error(response, rendered.status, rendered.error);
     return;
@@ -207,6 +208,8 @@ void send_render(httplib::Response& response, const render_request& parsed,
   }
   if (parsed.view == render_view::change)
     response.set_header("X-Change-Max", tools::shortest_decimal(rendered.change_max));
+  if (parsed.view == render_view::weight)
+    response.set_header("X-Weight-Max", tools::shortest_decimal(rendered.weight_max));
   response.set_header("X-Image-Width", std::to_string(rendered.image.get()->Xsize));
   response.set_header("X-Image-Height", std::to_string(rendered.image.get()->Ysize));
   response.set_content(encoded.bytes, encoded.content_type);
@@ -221,6 +224,41 @@ void send_download(httplib::Response& response, const render_request& parsed,
   }
   response.set_header("Content-Disposition", "attachment; filename=\"" + file.file_name + "\"");
   response.set_content(file.bytes, file.content_type);
+}
+
+// What reaches one pixel of the image scaled to the request's width: only that pixel is
+// computed.
+void send_pixel(httplib::Response& response, const render_request& parsed,
+                const stored_image& image) {
+  if (!parsed.x || !parsed.y) {
+    send_error(response, 400, "x and y: the pixel to look at is needed",
+               {{}, parsed.x ? "y" : "x"});
+    return;
+  }
+  tools::image_ref scaled = scale_to_width(image.image.get(), parsed.width);
+  tools::image_ref pixel;
+  if (!scaled) {
+    send_error(response, 500, tools::take_vips_error());
+    return;
+  }
+  if (*parsed.x >= scaled.get()->Xsize || *parsed.y >= scaled.get()->Ysize) {
+    send_error(response, 400,
+               "x and y: the picture is " + std::to_string(scaled.get()->Xsize) + " x " +
+                   std::to_string(scaled.get()->Ysize) + " pixels at this width",
+               {{}, *parsed.x >= scaled.get()->Xsize ? "x" : "y"});
+    return;
+  }
+  if (vips_crop(scaled.get(), pixel.out(), *parsed.x, *parsed.y, 1, 1, nullptr) != 0) {
+    send_error(response, 500, tools::take_vips_error());
+    return;
+  }
+  const tools::image_ref memory(vips_image_copy_memory(pixel.get()));
+  if (!memory) {
+    send_error(response, 500, tools::take_vips_error());
+    return;
+  }
+  const auto* samples = static_cast<const uint8_t*>(VIPS_IMAGE_ADDR(memory.get(), 0, 0));
+  send_json(response, 200, pixel_reach_json(samples, *parsed.x, *parsed.y, parsed.inputs));
 }
 
 }  // namespace
@@ -264,6 +302,7 @@ void add_routes(httplib::Server& server, image_store& store, const route_setting
                                                                      const stored_image& image) {
                 send_download(response, parsed, image, settings);
               }));
+  server.Post("/api/pixel", with_image_request(store, send_pixel));
 }
 
 }  // namespace colorphrase::serve
