@@ -87,7 +87,15 @@ package: deps
 	JOBS=$(JOBS) bash scripts/build-packages build/packages
 
 clean:
-	rm -rf build build-sanitize build-bench build-tsan build-memcheck build-fuzz
+	rm -rf build build-sanitize build-bench build-tsan build-memcheck build-fuzz build-demo
 
-demo: build
-	build/bin/colorphrase demo demo
+# The demo alone: the packages the colorphrase program needs and the program itself (no test
+# programs, no npm packages), in build/ when that is set up already, else in build-demo/.
+demo:
+	@bash scripts/install-deps --demo
+	@if [ -f build/CMakeCache.txt ]; then \
+	  cmake --build build -j $(JOBS) --target colorphrase_cli >/dev/null && build/bin/colorphrase demo demo; \
+	else \
+	  cmake --preset demo >/dev/null && cmake --build --preset demo -j $(JOBS) >/dev/null && \
+	  build-demo/bin/colorphrase demo demo; \
+	fi
