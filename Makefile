@@ -16,19 +16,20 @@ configure: deps
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
+# ctest's report in lines of at most 100 columns (scripts/test-lines).
 test: build
-	ctest --preset $(PRESET) -j $(JOBS)
+	@bash scripts/test-lines --preset $(PRESET) -j $(JOBS)
 
 test-sanitize: deps
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS)
+	@bash scripts/test-lines --preset sanitize -j $(JOBS)
 
 # Concurrent calls under ThreadSanitizer (build-tsan).
 test-tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
-	ctest --preset tsan
+	@bash scripts/test-lines --preset tsan
 
 # Every unit test program under valgrind memcheck (build-memcheck): no leak, no invalid access,
 # no decision on an undefined byte.
