@@ -298,11 +298,13 @@ void run_rows(const uint8_t* source, size_t source_stride, uint8_t* destination,
   const auto s_stride = static_cast<std::ptrdiff_t>(source_stride);
   const auto d_stride = static_cast<std::ptrdiff_t>(destination_stride);
   const uint32_t rows_per_span = call_span_pixels / width;
-  for (uint32_t y = 0; y < height; y += rows_per_span) {
+  // y only ever grows by the rows left, so it ends at height and never wraps past it.
+  for (uint32_t y = 0; y < height;) {
     const uint32_t rows = height - y < rows_per_span ? height - y : rows_per_span;
     process_row_span(
         {source + s_stride * y, s_stride, destination + d_stride * y, d_stride, width, 3}, rows,
         prepared);
+    y += rows;
   }
 }
 
