@@ -132,6 +132,47 @@ typedef struct colorphrase_phrase_report {
 COLORPHRASE_EXPORT int32_t colorphrase_report_phrase(const char* phrase_text,
                                                      colorphrase_phrase_report* report);
 
+/*
+ * A prepared adjustment, for the many bands of a job: the mimic block, the tone settings and the
+ * phrase are read once, and every call gives exactly the bytes process_mimic_data or
+ * process_rgb8 gives with the same inputs. The adjustment also keeps each colour it computes,
+ * so that a colour met again, in any later call and on any thread, is not computed again: a
+ * job's later bands run mostly from what its first ones computed. The kept colours take at most
+ * 64 MiB (one 4-byte word for each of the 2^24 colours), taken from the system as colours are
+ * first seen, and given back by colorphrase_adjustment_free.
+ *
+ * Calls with one adjustment may run at the same time on any number of threads, as long as they
+ * share no destination sample; the library starts no thread and takes no lock. The adjustment
+ * is only read by the calls (its kept colours are written word by word, atomically).
+ */
+typedef struct colorphrase_adjustment colorphrase_adjustment;
+
+/*
+ * Reads mimic, tone_settings and the phrase as process_mimic_data does (NULL leaves a stage
+ * out) and writes the host's text pointer back in the same way; the inputs are copied, so the
+ * host may free or change them afterwards. Returns NULL when no memory can be had for the
+ * adjustment (the text pointer has then not been read). Without memory for the kept colours the
+ * adjustment still works, computing every colour, with the same bytes.
+ */
+COLORPHRASE_EXPORT colorphrase_adjustment* colorphrase_adjustment_new(const float* mimic,
+                                                                      const float* tone_settings,
+                                                                      const char** phrase_text);
+
+/* process_mimic_data's pass with the adjustment's stages; the same addressing and aliasing. */
+COLORPHRASE_EXPORT void colorphrase_adjustment_process(const colorphrase_adjustment* adjustment,
+                                                       unsigned char** source,
+                                                       unsigned char** destination,
+                                                       int32_t pixel_step, uint32_t pixel_count,
+                                                       uint32_t row_length, int32_t row_skip);
+
+/* process_rgb8's pass with the adjustment's stages; the same rows, strides and overlaps. */
+COLORPHRASE_EXPORT void colorphrase_adjustment_process_rgb8(
+    const colorphrase_adjustment* adjustment, const unsigned char* source, size_t source_stride,
+    unsigned char* destination, size_t destination_stride, uint32_t width, uint32_t height);
+
+/* Frees the adjustment and its kept colours; NULL is accepted. No call may be using it. */
+COLORPHRASE_EXPORT void colorphrase_adjustment_free(colorphrase_adjustment* adjustment);
+
 /* The library's version, "MAJOR.MINOR.PATCH"; a static string. */
 COLORPHRASE_EXPORT const char* colorphrase_version(void);
 

@@ -207,11 +207,11 @@ class interleaved_pixels {
 
 // The chunk loop shared by every layout. Layout::collect gathers up to `limit` pixels: their
 // colours, compacted to the distinct ones, and for each pixel the index of its result;
-// Layout::write writes the results in pixel order. With a memo, only the distinct colours it
-// does not know go through the kernel.
-template <class Layout>
+// Layout::write writes the results in pixel order. With a memo (a call's colour_memo or an
+// adjustment's colour_cache), only the distinct colours it does not know go through the kernel.
+template <class Layout, class Memo>
 void batch_in_chunks(Layout& layout, uint32_t count, const batch_kernel_set& kernels,
-                     const batch_chain& chain, colour_memo* memo) {
+                     const batch_chain& chain, Memo* memo) {
   constexpr int chunk = Layout::chunk;
   // Distinct colours of a chunk, packed, padded to whole batches; the lanes past them hold
   // earlier colours, computed and ignored.
@@ -247,16 +247,17 @@ void batch_in_chunks(Layout& layout, uint32_t count, const batch_kernel_set& ker
   }
 }
 
-template <class Walk>
+template <class Walk, class Memo>
 void batch_walked_pixels(Walk walk, uint32_t count, const batch_kernel_set& kernels,
-                         const batch_chain& chain, colour_memo* memo) {
+                         const batch_chain& chain, Memo* memo) {
   walked_pixels<Walk> pixels(walk);
   batch_in_chunks(pixels, count, kernels, chain, memo);
 }
 
-inline void batch_contiguous_pixels(const uint8_t* source, uint8_t* destination, uint32_t count,
-                                    const batch_kernel_set& kernels, const batch_chain& chain,
-                                    colour_memo* memo) {
+template <class Memo>
+void batch_contiguous_pixels(const uint8_t* source, uint8_t* destination, uint32_t count,
+                             const batch_kernel_set& kernels, const batch_chain& chain,
+                             Memo* memo) {
   interleaved_pixels pixels(source, destination, count);
   batch_in_chunks(pixels, count, kernels, chain, memo);
 }

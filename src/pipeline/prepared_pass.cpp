@@ -37,7 +37,14 @@ prepared_pass::prepared_pass(const float* mimic, const float* tone_settings,
   kernels_ = kernels;
 }
 
+bool prepared_pass::keep_colours_across_calls() noexcept {
+  if (kernels_ == nullptr) return false;
+  if (kept_colours_ == nullptr) kept_colours_ = colour_cache::make();
+  return kept_colours_ != nullptr;
+}
+
 prepared_pass::~prepared_pass() {
+  colour_cache::release(kept_colours_);
   std::free(rule_functions_);
   release_rule_list(rules_);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pipeline/batch_kernels.h"
+#include "pipeline/colour_cache.h"
 #include "pipeline/pixel_chain.h"
 
 namespace colorphrase {
@@ -25,6 +26,14 @@ class prepared_pass {
   const batch_kernel_set* kernels() const noexcept { return kernels_; }
   const batch_chain& batch() const noexcept { return batch_; }
 
+  // Keeps every colour computed from now on for all later calls with this object (a prepared
+  // adjustment for a whole job), at most colour_cache_bytes. Call it before the object is shared
+  // between threads. Returns false, changing nothing, where batches cannot be used or no memory
+  // can be had: the pass then runs as before, with the same bytes.
+  bool keep_colours_across_calls() noexcept;
+  // The colours kept across calls, or nullptr.
+  const colour_cache* kept_colours() const noexcept { return kept_colours_; }
+
  private:
   tone_params tone_{};
   rule_list* rules_ = nullptr;
@@ -32,6 +41,7 @@ class prepared_pass {
   const batch_kernel_set* kernels_ = nullptr;
   pixel_chain chain_{};
   batch_chain batch_{};
+  colour_cache* kept_colours_ = nullptr;
 };
 
 }  // namespace colorphrase

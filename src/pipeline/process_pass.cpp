@@ -174,8 +174,8 @@ void copy_pixels(slot_walk walk, uint32_t count) {
 
 // The slot walk in walk blocks, each within one row: a block whose slots name contiguous pixels
 // runs as such.
-void batch_pixels(slot_walk walk, uint32_t count, const prepared_pass& prepared,
-                  colour_memo* memo) {
+template <class Memo>
+void batch_pixels(slot_walk walk, uint32_t count, const prepared_pass& prepared, Memo* memo) {
   const batch_kernel_set& kernels = *prepared.kernels();
   for (uint32_t done = 0; done < count;) {
     uint32_t n = count - done < walk_block_pixels ? count - done : walk_block_pixels;
@@ -192,9 +192,9 @@ void batch_pixels(slot_walk walk, uint32_t count, const prepared_pass& prepared,
 
 // Independent rows of three-byte pixels run as contiguous pixels, all at once when the rows
 // follow each other without a gap.
-template <bool independent>
+template <bool independent, class Memo>
 void batch_pixels(row_walk<independent> walk, uint32_t count, const prepared_pass& prepared,
-                  colour_memo* memo) {
+                  Memo* memo) {
   const row_layout& rows = walk.layout();
   const batch_kernel_set& kernels = *prepared.kernels();
   if (!independent || rows.pixel_bytes != 3) {
@@ -245,7 +245,13 @@ void process_walk(Walk walk, uint32_t count, const prepared_pass& prepared) {
       process_one_pixel_at_a_time(walk, count, prepared.chain());
       break;
     case pass_route::batched: {
-      const call_memo memo(count >= memo_call_pixels && worth_remembering(prepared.chain()));
+      // Colours kept across calls pay on any call, however small: earlier calls filled them.
+      const bool worth = worth_remembering(prepared.chain());
+      if (prepared.kept_colours() != nullptr && worth) {
+        batch_pixels(walk, count, prepared, prepared.kept_colours());
+        break;
+      }
+      const call_memo memo(count >= memo_call_pixels && worth);
       batch_pixels(walk, count, prepared, memo.get());
       break;
     }

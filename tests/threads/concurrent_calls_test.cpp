@@ -173,4 +173,57 @@ TEST(ConcurrentCalls, OnePreparedPassSharedByThreads) {
   EXPECT_NE(in_turn, std::vector<uint8_t>(source.size(), 0));
 }
 
+// One prepared adjustment shared by every thread, through both entries: the threads read the
+// same colours, so they fill and read the same kept colours at once. Each thread writes bands of
+// its own; the bytes are those of process_rgb8 over the whole picture.
+TEST(ConcurrentCalls, OneAdjustmentSharedByThreads) {
+  constexpr uint32_t band_rows = 4, bands_per_thread = 3;
+  constexpr uint32_t rows = thread_count * bands_per_thread * band_rows;
+  const std::vector<uint8_t> source = pattern(4);  // `height` rows, read again for each band
+  const char* text = texts[1];
+  colorphrase_adjustment* adjustment = colorphrase_adjustment_new(mimic, tone, &text);
+  ASSERT_NE(adjustment, nullptr);
+
+  std::vector<uint8_t> together(stride * rows, 0);
+  {
+    std::latch start(thread_count);
+    std::vector<std::thread> threads;
+    threads.reserve(thread_count);
+    for (int t = 0; t < thread_count; ++t)
+      threads.emplace_back([&, t] {
+        start.arrive_and_wait();
+        for (uint32_t b = 0; b < bands_per_thread; ++b) {
+          const uint32_t first_row = (static_cast<uint32_t>(t) * bands_per_thread + b) * band_rows;
+          const uint8_t* from = source.data() + (first_row % (height - band_rows)) * stride;
+          uint8_t* to = together.data() + first_row * stride;
+          if ((t + b) % 2 == 0) {
+            colorphrase_adjustment_process_rgb8(adjustment, from, stride, to, stride, width,
+                                                band_rows);
+            continue;
+          }
+          std::vector<unsigned char*> from_slots, to_slots;
+          for (uint32_t y = 0; y < band_rows; ++y)
+            for (uint32_t x = 0; x < 3 * width; ++x) {
+              from_slots.push_back(const_cast<uint8_t*>(from) + y * stride + x);
+              to_slots.push_back(to + y * stride + x);
+            }
+          colorphrase_adjustment_process(adjustment, from_slots.data(), to_slots.data(), 3,
+                                         width * band_rows, 0, 0);
+        }
+      });
+    for (std::thread& thread : threads) thread.join();
+  }
+  colorphrase_adjustment_free(adjustment);
+
+  std::vector<uint8_t> in_turn(stride * rows, 0);
+  for (uint32_t first_row = 0; first_row < rows; first_row += band_rows) {
+    const char* call_text = texts[1];
+    process_rgb8(source.data() + (first_row % (height - band_rows)) * stride, stride,
+                 in_turn.data() + first_row * stride, stride, width, band_rows, mimic, tone,
+                 &call_text);
+  }
+  EXPECT_EQ(together, in_turn);
+  EXPECT_NE(in_turn, std::vector<uint8_t>(stride * rows, 0));
+}
+
 }  // namespace

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: Apache-2.0
+// The colours a prepared adjustment has computed, kept across its calls: one word per possible
+// colour (2^24 of them), holding the result and a bit that marks it known. The chain of one
+// adjustment is a pure function of the input colour, so a result is right for every later call
+// and every thread; words are read and written whole (relaxed atomics), and two threads that
+// compute the same colour at once store the same word, so no lock is needed.
+//
+// The table takes at most colour_cache_bytes; it is allocated zeroed, so the system supplies its
+// memory page by page as colours are first seen and a job's memory grows with its colours.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace colorphrase {
+
+constexpr size_t colour_cache_words = size_t{1} << 24;
+constexpr size_t colour_cache_bytes = colour_cache_words * sizeof(uint32_t);
+
+class colour_cache {
+ public:
+  // An empty table, to be given back with release(); nullptr when none can be had.
+  static colour_cache* make() noexcept;
+  static void release(colour_cache* cache) noexcept;
+
+  // Always consulted: unlike a call's memo it is not switched off by a low share of hits, since
+  // every colour computed once is never computed again.
+  static bool in_use() { return true; }
+
+  // The same split as the call memo's: a known colour gets its result at results[j]; the others
+  // go to `unknown` in order, with their indices in `unknown_at`. Returns how many are unknown.
+  int look_up(const uint32_t* colours, int distinct, uint32_t* results, uint32_t* unknown,
+              uint16_t* unknown_at) const {
+    ptrdiff_t missing = 0;
+#pragma GCC unroll 4
+    for (int j = 0; j < distinct; ++j) {
+      const uint32_t word = word_of(colours[j]).load(std::memory_order_relaxed);
+      results[j] = word & result_mask;  // overwritten by remember() when unknown
+      unknown_at[missing] = static_cast<uint16_t>(j);
+      missing += (word & known) == 0;
+    }
+    for (ptrdiff_t k = 0; k < missing; ++k) unknown[k] = colours[unknown_at[k]];
+    return static_cast<int>(missing);
+  }
+
+  // Stores the computed results of the unknown colours and gives them to their places.
+  void remember(const uint32_t* unknown, const uint16_t* unknown_at, const uint32_t* computed,
+                int missing, uint32_t* results) const {
+    for (int k = 0; k < missing; ++k) {
+      word_of(unknown[k]).store(computed[k] | known, std::memory_order_relaxed);
+      results[unknown_at[k]] = computed[k];
+    }
+  }
+
+ private:
+  static constexpr uint32_t result_mask = 0xffffff;
+  static constexpr uint32_t known = uint32_t{1} << 24;
+
+  explicit colour_cache(uint32_t* words) : words_(words) {}
+  std::atomic_ref<uint32_t> word_of(uint32_t colour) const {
+    return std::atomic_ref<uint32_t>(words_[colour & result_mask]);
+  }
+
+  uint32_t* words_;
+};
+
+}  // namespace colorphrase

@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: Apache-2.0
+// The prepared adjustment gives exactly the bytes of the per-call functions on every call,
+// the first (colours computed) and the later ones (colours kept), whatever the stages, the
+// layout and the instruction set.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "colorphrase/colorphrase.h"
+#include "pipeline/process_pass.h"
+#include "test_random.h"
+
+namespace colorphrase {
+namespace {
+
+using random_source = test_support::test_random;
+
+const float mimic[19] = {0.3f, 0.9f, 0.1f, 0.1f, 0.1f, 0.8f, 0.2f, 0.1f, 0.2f, 0.9f,
+                         0.1f, 0.8f, 0.9f, 0.9f, 0.2f, 0.8f, 0.9f, 0.8f, 0.1f};
+const float tone[6] = {0.2f, 0.3f, -0.4f, 0.1f, 0.0f, -0.2f};
+
+struct scenario {
+  const char* name;
+  const float* mimic;
+  const float* tone;
+  const char* text;  // nullptr: no text pointer at all
+};
+
+const scenario scenarios[] = {
+    {"all stages", mimic, tone,
+     "Make dark reds a lot more vivid. make all colors except skin tones slightly less cool. "
+     "Make vivid yellows a lot more zippy. Make moderate oranges more lively."},
+    {"one rule", nullptr, nullptr, "Make light blues more cyan."},
+    {"text that stops", nullptr, tone, "Make colors completely contrasty. Make the reds vivid."},
+    {"tone only", nullptr, tone, nullptr},
+    {"mimic only", mimic, nullptr, ""},
+    {"nothing", nullptr, nullptr, nullptr},
+};
+
+// Pixels as on photographs: runs of one colour, and colours that come back rows later.
+std::vector<uint8_t> picture(size_t bytes, uint64_t seed) {
+  random_source rng{seed};
+  std::vector<uint8_t> out(bytes);
+  for (size_t i = 0; i < bytes; ++i) {
+    const uint32_t pick = rng.below(4);
+    out[i] = i >= 3 && pick == 0    ? out[i - 3]
+             : i >= 96 && pick == 1 ? out[i - 96]
+                                    : static_cast<uint8_t>(rng.below(256));
+  }
+  return out;
+}
+
+// Rows as process_rgb8 takes them, over one buffer: where the source and destination rows
+// start in it and their strides.
+struct row_case {
+  const char* name;
+  size_t source_at, destination_at;
+  ptrdiff_t source_stride, destination_stride;
+};
+
+constexpr uint32_t width = 53, height = 31;
+constexpr size_t padded = 3 * width + 7;
+constexpr size_t buffer_bytes = 2 * padded * height + 64;
+
+const row_case row_cases[] = {
+    {"separate padded rows", 0, padded* height, padded, padded},
+    {"in place", 0, 0, padded, padded},
+    {"bottom-up into top-down", padded*(height - 1), padded* height, -ptrdiff_t{padded}, padded},
+    {"destination one pixel ahead", 0, 3, padded, padded},  // each pixel reads an earlier write
+    {"repeated source row", 0, padded* height, 0, padded},
+};
+
+std::vector<uint8_t> rows_by_call(const row_case& c, const scenario& s, const char** text_out) {
+  std::vector<uint8_t> buffer = picture(buffer_bytes, 7);
+  const char* text = s.text;
+  process_rgb8(buffer.data() + c.source_at, static_cast<size_t>(c.source_stride),
+               buffer.data() + c.destination_at, static_cast<size_t>(c.destination_stride), width,
+               height, s.mimic, s.tone, s.text == nullptr ? nullptr : &text);
+  *text_out = text;
+  return buffer;
+}
+
+TEST(PreparedAdjustment, RowsGiveTheBytesOfProcessRgb8OnEveryCall) {
+  for (const scenario& s : scenarios) {
+    const char* text = s.text;
+    colorphrase_adjustment* adjustment =
+        colorphrase_adjustment_new(s.mimic, s.tone, s.text == nullptr ? nullptr : &text);
+    ASSERT_NE(adjustment, nullptr);
+    for (const row_case& c : row_cases) {
+      const char* expected_text = nullptr;
+      const std::vector<uint8_t> expected = rows_by_call(c, s, &expected_text);
+      EXPECT_EQ(text, expected_text) << s.name;
+      // The first call computes the colours, the later ones find them kept.
+      for (int call = 0; call < 3; ++call) {
+        std::vector<uint8_t> buffer = picture(buffer_bytes, 7);
+        colorphrase_adjustment_process_rgb8(
+            adjustment, buffer.data() + c.source_at, static_cast<size_t>(c.source_stride),
+            buffer.data() + c.destination_at, static_cast<size_t>(c.destination_stride), width,
+            height);
+        ASSERT_EQ(buffer, expected) << s.name << ", " << c.name << ", call " << call;
+      }
+    }
+    colorphrase_adjustment_free(adjustment);
+  }
+}
+
+// Pointer slots over one buffer: planar, interleaved into another region, rows with skipped
+// slots, and slots that name samples at random (pixels reading what others write).
+enum class slots { planar, interleaved, rows_with_skip, scattered };
+
+struct slot_trial {
+  std::vector<uint8_t> samples;
+  std::vector<unsigned char*> source, destination;
+  int32_t pixel_step = 3;
+  uint32_t row_length = 0;
+  int32_t row_skip = 0;
+};
+
+constexpr uint32_t slot_pixels = 3000;
+
+slot_trial make_slots(slots kind) {
+  slot_trial t;
+  t.samples = picture(size_t{8} * slot_pixels, 11);
+  random_source rng{5};
+  const size_t slot_count = size_t{5} * slot_pixels;
+  for (size_t s = 0; s < slot_count; ++s) {
+    size_t from = s, to = s;
+    switch (kind) {
+      case slots::planar:
+        from = to = (s % 3) * slot_pixels + (s / 3) % slot_pixels;
+        break;
+      case slots::interleaved:
+        to = s + size_t{4} * slot_pixels;
+        break;
+      case slots::rows_with_skip:
+        break;
+      case slots::scattered:
+        from = rng.below(600);
+        to = rng.below(600);
+        break;
+    }
+    t.source.push_back(&t.samples[from]);
+    t.destination.push_back(&t.samples[to]);
+  }
+  if (kind == slots::rows_with_skip) {
+    t.pixel_step = 4;
+    t.row_length = 41;
+    t.row_skip = 3;
+  }
+  return t;
+}
+
+TEST(PreparedAdjustment, PointerSlotsGiveTheBytesOfProcessMimicDataOnEveryCall) {
+  for (const scenario& s : scenarios) {
+    const char* text = s.text;
+    colorphrase_adjustment* adjustment =
+        colorphrase_adjustment_new(s.mimic, s.tone, s.text == nullptr ? nullptr : &text);
+    ASSERT_NE(adjustment, nullptr);
+    for (const slots kind :
+         {slots::planar, slots::interleaved, slots::rows_with_skip, slots::scattered}) {
+      slot_trial expected = make_slots(kind);
+      const char* expected_text = s.text;
+      process_mimic_data(expected.source.data(), expected.destination.data(), expected.pixel_step,
+                         slot_pixels, expected.row_length, expected.row_skip, s.mimic, s.tone,
+                         s.text == nullptr ? nullptr : &expected_text);
+      EXPECT_EQ(text, expected_text) << s.name;
+      for (int call = 0; call < 3; ++call) {
+        slot_trial t = make_slots(kind);
+        colorphrase_adjustment_process(adjustment, t.source.data(), t.destination.data(),
+                                       t.pixel_step, slot_pixels, t.row_length, t.row_skip);
+        ASSERT_EQ(t.samples, expected.samples)
+            << s.name << ", layout " << static_cast<int>(kind) << ", call " << call;
+      }
+    }
+    colorphrase_adjustment_free(adjustment);
+  }
+}
+
+// The kept colours of every instruction set give the one-pixel pass's bytes: a band of many
+// colours computed, then the same colours in another order read back from what was kept.
+TEST(PreparedAdjustment, KeptColoursOfEverySetMatchTheOnePixelPass) {
+  const scenario& s = scenarios[0];
+  constexpr uint32_t band_width = 4096, band_rows = 16;
+  constexpr size_t band_stride = size_t{3} * band_width;
+  std::vector<uint8_t> first = picture(band_stride * band_rows, 21);
+  // The second band: the first one's pixels shuffled, and some new ones.
+  std::vector<uint8_t> second = first;
+  random_source rng{22};
+  for (size_t p = second.size() / 3 - 1; p > 0; --p) {
+    const size_t q = rng.below(static_cast<uint32_t>(p + 1));
+    for (int c = 0; c < 3; ++c) std::swap(second[3 * p + c], second[3 * q + c]);
+  }
+  for (size_t i = 0; i < second.size(); i += 17) second[i] = static_cast<uint8_t>(rng.below(256));
+
+  const auto by_one_pixel = [&](std::vector<uint8_t> band) {
+    const char* text = s.text;
+    const prepared_pass one_at_a_time(s.mimic, s.tone, &text, nullptr);
+    run_rows(band.data(), band_stride, band.data(), band_stride, band_width, band_rows,
+             one_at_a_time);
+    return band;
+  };
+  const std::vector<uint8_t> first_expected = by_one_pixel(first);
+  const std::vector<uint8_t> second_expected = by_one_pixel(second);
+
+  for (instruction_set isa :
+       {instruction_set::baseline, instruction_set::avx2, instruction_set::avx512}) {
+    if (!instruction_set_available(isa)) continue;
+    const char* text = s.text;
+    prepared_pass prepared(s.mimic, s.tone, &text, &kernels_for(isa));
+    ASSERT_TRUE(prepared.keep_colours_across_calls()) << kernels_for(isa).name;
+    for (const auto* band : {&first, &second, &first}) {
+      std::vector<uint8_t> out(band->size());
+      run_rows(band->data(), band_stride, out.data(), band_stride, band_width, band_rows, prepared);
+      EXPECT_EQ(out, band == &second ? second_expected : first_expected) << kernels_for(isa).name;
+    }
+  }
+}
+
+// The host may change or free its inputs once the adjustment is made.
+TEST(PreparedAdjustment, InputsAreCopiedWhenMade) {
+  float host_mimic[19], host_tone[6];
+  std::copy(std::begin(mimic), std::end(mimic), host_mimic);
+  std::copy(std::begin(tone), std::end(tone), host_tone);
+  std::string host_text = "Make dark reds a lot more vivid.";
+  const char* text = host_text.c_str();
+  colorphrase_adjustment* adjustment = colorphrase_adjustment_new(host_mimic, host_tone, &text);
+  ASSERT_NE(adjustment, nullptr);
+  EXPECT_EQ(text, nullptr);
+  std::fill(std::begin(host_mimic), std::end(host_mimic), 0.0f);
+  std::fill(std::begin(host_tone), std::end(host_tone), 0.9f);
+  host_text.assign(host_text.size(), 'x');
+
+  std::vector<uint8_t> expected = picture(size_t{3} * 400, 3), actual = expected;
+  const char* original = "Make dark reds a lot more vivid.";
+  process_rgb8(expected.data(), 0, expected.data(), 0, 400, 1, mimic, tone, &original);
+  colorphrase_adjustment_process_rgb8(adjustment, actual.data(), 0, actual.data(), 0, 400, 1);
+  EXPECT_EQ(actual, expected);
+  colorphrase_adjustment_free(adjustment);
+}
+
+TEST(PreparedAdjustment, NoAdjustmentTouchesNothing) {
+  std::vector<uint8_t> row = picture(30, 4);
+  const std::vector<uint8_t> before = row;
+  std::vector<unsigned char*> slot_pointers(row.size());
+  for (size_t i = 0; i < row.size(); ++i) slot_pointers[i] = &row[i];
+  colorphrase_adjustment_process_rgb8(nullptr, row.data(), 30, row.data(), 30, 10, 1);
+  colorphrase_adjustment_process(nullptr, slot_pointers.data(), slot_pointers.data(), 3, 10, 0, 0);
+  EXPECT_EQ(row, before);
+  colorphrase_adjustment_free(nullptr);
+}
+
+}  // namespace
+}  // namespace colorphrase
