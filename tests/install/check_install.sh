@@ -24,7 +24,7 @@ LD_LIBRARY_PATH="$libdir" "$work/pkg-config-host"
 
 # Only the entry points are visible.
 exported=$(nm -D --defined-only "$libdir/libcolorphrase.so.0" | awk '{print $3}' | sort | tr '\n' ' ')
-[ "$exported" = "colorphrase_report_phrase colorphrase_version process_mimic_data process_rgb8 test_method test_method2 " ] || {
+[ "$exported" = "colorphrase_adjustment_free colorphrase_adjustment_new colorphrase_adjustment_process colorphrase_adjustment_process_rgb8 colorphrase_report_phrase colorphrase_version process_mimic_data process_rgb8 test_method test_method2 " ] || {
   echo "unexpected exports: $exported" >&2
   exit 1
 }

@@ -10,7 +10,16 @@ int main(void) {
   unsigned char* slots[6];
   for (int i = 0; i < 6; ++i) slots[i] = &pixels[i];
   const char* text = "Make dark reds a lot more vivid.";
+  /* A prepared adjustment gives the same bytes as the call that follows. */
+  unsigned char prepared[6];
+  memcpy(prepared, pixels, sizeof prepared);
+  const char* prepared_text = text;
+  colorphrase_adjustment* adjustment = colorphrase_adjustment_new(NULL, NULL, &prepared_text);
+  if (adjustment == NULL || prepared_text != NULL) return 1;
+  colorphrase_adjustment_process_rgb8(adjustment, prepared, 6, prepared, 6, 2, 1);
+  colorphrase_adjustment_free(adjustment);
   process_mimic_data(slots, slots, 3, 2, 0, 0, NULL, NULL, &text);
+  if (memcmp(prepared, pixels, sizeof prepared) != 0) return 1;
   int32_t hundred = 0;
   test_method2(&hundred);
   if (text != NULL || test_method(-3) != 9 || hundred != 100) return 1;
