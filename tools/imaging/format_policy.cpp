@@ -35,6 +35,18 @@ constexpr input_rule rules[] = {
      "its resolution has no unit; {} taken as dots per inch"},
     {input_case::metadata_warning, false,
      "libvips warned about its metadata, not its pixels, which were read whole: {}"},
+    {input_case::first_page_shown, false,
+     "the first of its {} is shown here and downloaded as PNG or JPEG; the TIFF download keeps "
+     "them all"},
+    {input_case::pages_differ_first, false,
+     "its {} pages differ in size; only the first is used here"},
+    {input_case::download_loses_profile, false,
+     "the {} download cannot keep its embedded ICC profile; its colours would be read as sRGB"},
+    {input_case::download_loses_alpha, false,
+     "the JPEG download has no alpha channel; it is flattened onto white"},
+    {input_case::not_opened_here, true,
+     "{} files are not opened here (only raster formats libvips trusts: PNG, JPEG, TIFF, WebP, "
+     "GIF and HEIF); convert it first, or use colorphrase apply"},
     {input_case::float_samples, true,
      "{} samples are not supported; only 8- and 16-bit images are"},
     {input_case::cmyk, true, "CMYK images are not supported; convert the image to RGB first"},

@@ -22,14 +22,19 @@ save_format save_format_of(const std::string& extension);
 
 // What each kind of input gets. A note goes with a file that is written; a refusal fails it.
 enum class input_case {
-  sixteen_bit,           // note: reduced to 8 bits (the top byte of each sample)
-  grey,                  // note: processed and written as RGB
-  grey_profile,          // note: as grey, and its grey ICC profile dropped
-  alpha_flattened,       // note: the output format has no alpha; flattened onto white
-  pages_kept,            // note: every page processed, where the output holds pages
-  page_taken,            // note: the one page asked for
-  resolution_no_unit,    // note: a resolution without a unit is taken as dots per inch
-  metadata_warning,      // note: a warning about metadata or a profile; the pixels are whole
+  sixteen_bit,             // note: reduced to 8 bits (the top byte of each sample)
+  grey,                    // note: processed and written as RGB
+  grey_profile,            // note: as grey, and its grey ICC profile dropped
+  alpha_flattened,         // note: the output format has no alpha; flattened onto white
+  pages_kept,              // note: every page processed, where the output holds pages
+  page_taken,              // note: the one page asked for
+  resolution_no_unit,      // note: a resolution without a unit is taken as dots per inch
+  metadata_warning,        // note: a warning about metadata or a profile; the pixels are whole
+  first_page_shown,        // note (serve): the page shows the first page or frame; TIFF keeps all
+  pages_differ_first,      // note (serve): pages of different sizes; the first one only is used
+  download_loses_profile,  // note (serve): a download format that cannot keep the profile
+  download_loses_alpha,    // note (serve): the JPEG download is flattened onto white
+  not_opened_here,       // refused (serve, 415): a loader blocked for files from others (PDF, SVG)
   float_samples,         // refused (exit 2)
   cmyk,                  // refused (exit 2)
   other_colour_space,    // refused (exit 2): Lab, XYZ, ...

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "imaging/image_loading.h"
 
+#include <utility>
+
 namespace colorphrase::tools {
 
 std::string find_loader(const image_source& source) {
@@ -37,6 +39,41 @@ bool loader_has(const std::string& loader, const char* name) {
   const bool has = has_argument(operation, name);
   g_object_unref(operation);
   return has;
+}
+
+bool loader_blocked(const std::string& loader) {
+  VipsOperation* operation = vips_operation_new(loader.c_str());
+  if (operation == nullptr) {
+    vips_error_clear();
+    return true;
+  }
+  const bool blocked = (vips_operation_get_flags(operation) & VIPS_OPERATION_BLOCKED) != 0;
+  g_object_unref(operation);
+  return blocked;
+}
+
+paged_image open_all_pages(const image_source& source, const std::string& loader,
+                           std::vector<std::pair<std::string, std::string>> settings,
+                           std::string* error) {
+  paged_image result;
+  result.image = open_image(source, loader, settings, error);
+  if (!result.image) return result;
+  result.pages = vips_image_get_n_pages(result.image.get());
+  // The loader by its class name: VipsForeignLoadNsgifBuffer, VipsForeignLoadWebpFile.
+  result.frames =
+      loader.find("gif") != std::string::npos || loader.find("Webp") != std::string::npos;
+  if (result.pages <= 1 || !loader_has(loader, "n")) return result;
+  settings.emplace_back("n", "-1");
+  std::string ignored;
+  image_ref all = open_image(source, loader, settings, &ignored);
+  // libvips refuses pages of different sizes in one image (or leaves page-height unset).
+  if (!all || vips_image_get_page_height(all.get()) == all.get()->Ysize) {
+    vips_error_clear();
+    result.pages_differ = true;
+    return result;
+  }
+  result.image = std::move(all);
+  return result;
 }
 
 image_ref open_image(const image_source& source, const std::string& loader,

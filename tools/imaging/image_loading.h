@@ -24,11 +24,29 @@ std::string find_loader(const image_source& source);
 // Whether `loader` has a setting named `name` ("n", "page", "dpi").
 bool loader_has(const std::string& loader, const char* name);
 
+// Whether `loader` is blocked here (serve blocks the loaders libvips marks unsafe for files
+// from others: PDF, SVG, ImageMagick): libvips still finds it, but it would refuse to run.
+bool loader_blocked(const std::string& loader);
+
 // Opens the image lazily: only the header is read here. Each setting ("n", "-1") is given to
 // the loader when it has one of that name, and skipped otherwise. On failure an empty reference,
 // with `error` set.
 image_ref open_image(const image_source& source, const std::string& loader,
                      const std::vector<std::pair<std::string, std::string>>& settings,
                      std::string* error);
+
+// An image with every page it has, pages stacked (libvips' "page-height" says where they part).
+struct paged_image {
+  image_ref image;
+  int pages = 1;              // how many the file has
+  bool pages_differ = false;  // of different sizes: `image` holds the first page only
+  bool frames = false;        // an animation's frames (GIF, WebP) rather than pages
+};
+
+// open_image with every page (or frame) the loader finds; pages of different sizes give the
+// first one, and say so. On failure an empty image, with `error` set.
+paged_image open_all_pages(const image_source& source, const std::string& loader,
+                           std::vector<std::pair<std::string, std::string>> settings,
+                           std::string* error);
 
 }  // namespace colorphrase::tools

@@ -8,6 +8,7 @@
 
 #include "common/core_interface.h"
 #include "common/number_list.h"
+#include "imaging/format_policy.h"
 #include "luts/cube_writer.h"
 #include "luts/hald_writer.h"
 #include "luts/icc_writer.h"
@@ -94,8 +95,12 @@ download_file make_download(const stored_image& image, const tools::adjustment_i
 
   if (entry->image) {
     file.file_name = file_stem(image.name) + entry->suffix;
-    render_result rendered =
-        render_image(image.image.get(), std::nullopt, inputs, render_view::after, time_limit);
+    // A format that holds pages gets them all.
+    const std::string suffix = entry->suffix;
+    const bool all_pages =
+        image.pages && tools::save_format_of(suffix.substr(suffix.rfind('.'))).holds_pages;
+    render_result rendered = render_image(all_pages ? image.pages.get() : image.image.get(),
+                                          std::nullopt, inputs, render_view::after, time_limit);
     if (!rendered.image) return fail(rendered.status, rendered.error);
     encoded_image encoded = encode_image(rendered.image.get(), *entry->image);
     if (!encoded.error.empty()) return fail(500, encoded.error);

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <random>
 
+#include "imaging/format_policy.h"
+#include "imaging/image_loading.h"
 #include "imaging/input_preparation.h"
+#include "imaging/profile_keeping.h"
 
 namespace colorphrase::serve {
 
@@ -80,6 +83,83 @@ store_result decode(VipsImage* loaded, uint64_t max_pixels) {
   return result;
 }
 
+// "PDF" of "VipsForeignLoadPdfBuffer".
+std::string format_of_loader(const std::string& loader) {
+  std::string name = loader;
+  for (const char* part : {"VipsForeignLoad", "Buffer", "File", "Source"}) {
+    const size_t at = name.find(part);
+    if (at != std::string::npos) name.erase(at, std::string(part).size());
+  }
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name.empty() ? "such" : name;
+}
+
+// What the page and each download lose of `image`, from the policy table.
+std::vector<std::string> losses(const stored_image& image, const tools::paged_image& opened) {
+  using tools::input_case;
+  using tools::rule_text;
+  std::vector<std::string> lost;
+  const std::string count = std::to_string(opened.pages) + (opened.frames ? " frames" : " pages");
+  if (opened.pages_differ)
+    lost.push_back(rule_text(input_case::pages_differ_first, std::to_string(opened.pages)));
+  else if (opened.pages > 1)
+    lost.push_back(rule_text(input_case::first_page_shown, count));
+  const std::string profile = tools::embedded_profile(image.image.get());
+  if (!profile.empty())
+    for (const auto& [suffix, name] :
+         {std::pair{".png", "PNG"}, {".jpg", "JPEG"}, {".tif", "TIFF"}})
+      if (!tools::format_keeps_profile(suffix, profile))
+        lost.push_back(rule_text(input_case::download_loses_profile, name));
+  if (vips_image_hasalpha(image.image.get()))
+    lost.push_back(rule_text(input_case::download_loses_alpha));
+  return lost;
+}
+
+// A file or an upload: opened with every page, prepared and held in memory, or an error for
+// the page.
+store_result open_source(const tools::image_source& source, uint64_t max_pixels) {
+  store_result result;
+  const std::string loader = tools::find_loader(source);
+  if (loader.empty()) {
+    result.status = 415;
+    result.error =
+        "not an image this page can open, or the file is corrupt (PNG, JPEG, TIFF, WebP, GIF "
+        "and HEIF are read)";
+    return result;
+  }
+  if (tools::loader_blocked(loader)) {
+    result.status = 415;
+    result.error = rule_text(tools::input_case::not_opened_here, format_of_loader(loader));
+    return result;
+  }
+  // Strict about errors; warnings about the data show as failed tiles when it is decoded.
+  std::string error;
+  tools::paged_image opened = tools::open_all_pages(
+      source, loader, {{"access", "sequential"}, {"fail_on", "error"}}, &error);
+  if (!opened.image) {
+    result.status = 422;
+    result.error = "the file is corrupt or truncated (" + error + ")";
+    return result;
+  }
+  result = decode(opened.image.get(), max_pixels);
+  if (!result.image) return result;
+  auto image = std::const_pointer_cast<stored_image>(result.image);
+  const int page_height = vips_image_get_page_height(image->image.get());
+  if (opened.pages > 1 && !opened.pages_differ && page_height < image->height) {
+    image->pages = std::move(image->image);
+    if (vips_crop(image->pages.get(), image->image.out(), 0, 0, image->width, page_height,
+                  nullptr) != 0) {
+      result.image.reset();
+      result.status = 500;
+      result.error = tools::take_vips_error();
+      return result;
+    }
+    image->height = page_height;
+  }
+  image->lost = losses(*image, opened);
+  return result;
+}
+
 }  // namespace
 
 std::string display_name(std::string_view name) {
@@ -113,14 +193,7 @@ store_result image_store::add_pixels(std::string id, std::string name, int width
 }
 
 store_result image_store::add_file(std::string id, const std::string& path) {
-  store_result result;
-  image_ref loaded(vips_image_new_from_file(path.c_str(), "fail_on", VIPS_FAIL_ON_ERROR, nullptr));
-  if (!loaded) {
-    result.status = 422;
-    result.error = path + ": cannot read: " + tools::take_vips_error();
-    return result;
-  }
-  result = decode(loaded.get(), UINT64_MAX);
+  store_result result = open_source({path, path, nullptr}, UINT64_MAX);
   if (!result.image) {
     result.error = path + ": " + result.error;
     return result;
@@ -145,24 +218,9 @@ store_result image_store::add_upload(std::string_view bytes, std::string_view na
                    std::to_string(limits_.max_upload_bytes >> 20) + " MiB can be opened here";
     return result;
   }
-  if (vips_foreign_find_load_buffer(bytes.data(), bytes.size()) == nullptr) {
-    vips_error_clear();
-    result.status = 415;
-    result.error =
-        "not an image this page can open, or the file is corrupt (PNG, JPEG, TIFF, WebP, GIF "
-        "and HEIF are read)";
-    return result;
-  }
-  // The loaded image reads from `bytes` until it is copied into memory below.
-  image_ref loaded(vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access",
-                                              VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_ERROR,
-                                              nullptr));
-  if (!loaded) {
-    result.status = 422;
-    result.error = with_vips_reason("the file is corrupt or truncated");
-    return result;
-  }
-  result = decode(loaded.get(), limits_.max_pixels);
+  // The image reads from these bytes until it is copied into memory.
+  const std::string held(bytes);
+  result = open_source({"upload", "", &held}, limits_.max_pixels);
   if (!result.image) return result;
   if (result.image->bytes > limits_.max_stored_bytes) {
     result.image.reset();

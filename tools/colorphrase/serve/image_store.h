@@ -23,9 +23,13 @@ struct stored_image {
   int width = 0;
   int height = 0;
   tools::image_ref image;  // 8-bit RGB, alpha after it if any, in memory; only read once stored
-  size_t bytes = 0;        // decoded size
-  bool pinned = false;     // chart and command-line images are never forgotten
-  std::vector<std::string> notes;
+  // Every page of a file of several (the first is `image`), stacked as libvips holds pages, for
+  // the downloads whose format holds pages; empty for an image of one page.
+  tools::image_ref pages;
+  size_t bytes = 0;                // decoded size, of every page
+  bool pinned = false;             // chart and command-line images are never forgotten
+  std::vector<std::string> notes;  // what was changed to process it (16-bit reduced, grey)
+  std::vector<std::string> lost;   // what the page or a download cannot keep (pages, a profile)
 };
 
 struct store_limits {

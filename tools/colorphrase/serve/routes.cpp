@@ -43,6 +43,10 @@ void write_image(json_writer& out, const stored_image& image) {
   out.begin_array(json_writer::layout::one_line);
   for (const auto& note : image.notes) out.string(note);
   out.end_array();
+  out.key("lost");
+  out.begin_array(json_writer::layout::one_line);
+  for (const auto& loss : image.lost) out.string(loss);
+  out.end_array();
   out.end_object();
 }
 
