@@ -17,6 +17,7 @@
 
 #include "common/adjustment_options.h"
 #include "common/atomic_file.h"
+#include "common/bounded_read.h"
 #include "common/core_interface.h"
 #include "common/error_printer.h"
 #include "common/exit_codes.h"
@@ -24,6 +25,7 @@
 #include "common/phrase_diagnostics.h"
 #include "luts/cube_writer.h"
 #include "luts/hald_writer.h"
+#include "luts/icc_output_writer.h"
 #include "luts/icc_writer.h"
 #include "luts/lut_file.h"
 #include "luts/lut_grid.h"
@@ -38,13 +40,21 @@ struct lut_arguments {
   int size = 0;
   bool strict = false;
   bool quiet = false;
+  std::string base;  // --base: the printer profile an icc-output profile starts from
   std::string output;
   CLI::Option* size_option = nullptr;
+  CLI::Option* base_option = nullptr;
 };
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Printer profiles run to a few MiB (a 33-point CMYK table is 2 MiB a rendering intent).
+constexpr size_t base_profile_limit = size_t{64} << 20;
+
+// Writes the file through `sink`; false with the reason set.
+using file_encoder = std::function<bool(const lut::file_sink& sink, std::string& error)>;
 
 struct format_limits {
   int min, max, fallback;
@@ -59,12 +69,17 @@ format_limits limits_of(const std::string& format) {
   if (format == "icc")
     return {lut::icc_min_size, lut::icc_max_size, lut::icc_default_size, "an ICC device link has",
             " points per axis"};
+  if (format == "icc-output")
+    return {lut::icc_min_size, lut::icc_max_size, lut::icc_output_default_size,
+            "an ICC profile's table has", " points per axis"};
+  if (format == "icc-input")
+    return {lut::icc_min_size, lut::icc_max_size, lut::icc_default_size,
+            "an ICC profile's table has", " points per axis"};
   return {lut::cube_min_size, lut::cube_max_size, lut::cube_default_size, "a Cube LUT has",
           " points per axis"};
 }
 
-int write_output(const lut_arguments& args, const lut::lut_grid& grid,
-                 const std::string& description) {
+int write_output(const lut_arguments& args, const file_encoder& encode) {
   std::string error;
   if (args.output == "-") {
     const auto to_stdout = [](std::string_view piece, std::string* why) {
@@ -72,7 +87,7 @@ int write_output(const lut_arguments& args, const lut::lut_grid& grid,
       *why = std::strerror(errno);
       return false;
     };
-    if (!lut::encode_lut_file(args.format, grid, description, to_stdout, error) ||
+    if (!encode(to_stdout, error) ||
         (std::fflush(stdout) != 0 && (error = std::strerror(errno), true))) {
       print_error("standard output: cannot write: " + error);
       return exit_output;
@@ -87,8 +102,7 @@ int write_output(const lut_arguments& args, const lut::lut_grid& grid,
   const auto to_file = [&](std::string_view piece, std::string* why) {
     return file.write(piece, why);
   };
-  if (!lut::encode_lut_file(args.format, grid, description, to_file, error) ||
-      !file.commit(&error)) {
+  if (!encode(to_file, error) || !file.commit(&error)) {
     print_error(args.output + ": cannot write: " + error);
     return exit_output;
   }
@@ -102,6 +116,26 @@ int run_lut(const lut_arguments& args) {
     print_error("--size " + std::to_string(args.size) + ": " + limits.what + " " +
                 std::to_string(limits.min) + " to " + std::to_string(limits.max) + limits.unit);
     return exit_usage;
+  }
+  const bool needs_base = args.format == "icc-output";
+  if (needs_base != (args.base_option->count() > 0)) {
+    print_error(needs_base ? "--format icc-output needs --base PROFILE, the printer's profile"
+                           : "--base is for --format icc-output only");
+    return exit_usage;
+  }
+  std::string base;
+  if (needs_base) {
+    std::string why;
+    auto bytes = read_bounded(args.base, base_profile_limit, &why);
+    if (!bytes) {
+      print_error("--base " + why);
+      return exit_usage;
+    }
+    if (const std::string problem = lut::icc_output_base_problem(*bytes); !problem.empty()) {
+      print_error("--base " + args.base + ": " + problem);
+      return exit_usage;
+    }
+    base = std::move(*bytes);
   }
   std::error_code ec;
   if (args.output != "-" && fs::is_directory(args.output, ec)) {
@@ -120,10 +154,20 @@ int run_lut(const lut_arguments& args) {
   }
 
   const prepared_pass pass = prepare_pass(*inputs);
+  const std::string description =
+      lut::describe_adjustment(phrase, mimic.has_value(), tone.has_value());
+  if (needs_base) {
+    return write_output(args, [&](const lut::file_sink& sink, std::string& error) {
+      std::string bytes;
+      return lut::icc_output_profile_bytes(pass.chain(), size, base, description, bytes, error) &&
+             sink(bytes, &error);
+    });
+  }
   lut::lut_grid grid = lut::sample_grid(pass.chain(), lut::grid_points(args.format, size));
   if (args.applier == "truncating") lut::offset_for_truncating(grid);
-  return write_output(args, grid,
-                      lut::describe_adjustment(phrase, mimic.has_value(), tone.has_value()));
+  return write_output(args, [&](const lut::file_sink& sink, std::string& error) {
+    return lut::encode_lut_file(args.format, grid, description, sink, error);
+  });
 }
 
 }  // namespace
@@ -134,16 +178,22 @@ command_of<lut_arguments>::command_of(CLI::App& app) {
   CLI::App* lut = app_ = app.add_subcommand(
       "lut",
       "Bake the adjustment into a file other tools apply: a Cube 3D LUT (--format cube), a Hald\n"
-      "CLUT PNG (hald) or an ICC device link profile (icc). Exit codes: 0 success, 1 usage or\n"
-      "phrase error, 3 output not written.");
+      "CLUT PNG (hald), an ICC device link profile (icc), an ICC input profile of the\n"
+      "adjustment followed by sRGB (icc-input, for Ghostscript's -sDefaultRGBProfile) or a\n"
+      "printer's ICC profile with the adjustment baked in (icc-output --base PROFILE, for CUPS's\n"
+      "*cupsICCProfile). Exit codes: 0 success, 1 usage or phrase error, 3 output not written.");
   args->options = add_adjustment_options(*lut, args->adjustment);
-  lut->add_option("--format", args->format, "cube, hald or icc")
+  lut->add_option("--format", args->format, "cube, hald, icc, icc-input or icc-output")
       ->required()
-      ->check(CLI::IsMember({"cube", "hald", "icc"}));
+      ->check(CLI::IsMember({"cube", "hald", "icc", "icc-input", "icc-output"}));
+  args->base_option = lut->add_option(
+      "--base", args->base,
+      "icc-output: the printer's ICC profile (RGB, CMYK or grey) the adjusted colours go on to");
   args->size_option =
       lut->add_option("--size", args->size,
-                      "Points per axis: cube 2-256, icc 2-255 (default 33); for hald the level "
-                      "2-16, L*L points per axis (default 8)");
+                      "Points per axis: cube 2-256, icc and icc-input 2-255 (default 33), "
+                      "icc-output 2-255 (default 65); for hald the level 2-16, L*L points per axis "
+                      "(default 8)");
   lut->add_option("--for", args->applier,
                   "rounding (default): for appliers that round to the nearest level\n"
                   "(LittleCMS, ImageMagick to TIFF, FFmpeg on 16-bit pictures); truncating:\n"

@@ -3,6 +3,7 @@
 
 #include "luts/cube_writer.h"
 #include "luts/hald_writer.h"
+#include "luts/icc_input_writer.h"
 #include "luts/icc_writer.h"
 
 namespace colorphrase::lut {
@@ -38,7 +39,9 @@ bool encode_lut_file(const std::string& format, const lut_grid& grid,
                            [&](std::string_view piece) { return sink(piece, &error); });
   std::string bytes;
   const bool encoded = format == "hald" ? hald_png_bytes(grid, bytes, error)
-                                        : icc_profile_bytes(grid, description, bytes, error);
+                       : format == "icc-input"
+                           ? icc_input_profile_bytes(grid, description, bytes, error)
+                           : icc_profile_bytes(grid, description, bytes, error);
   return encoded && sink(bytes, &error);
 }
 

@@ -23,8 +23,9 @@ int grid_points(const std::string& format, int size);
 // Receives the file in pieces; returns false with the reason set to stop the encoder.
 using file_sink = std::function<bool(std::string_view, std::string*)>;
 
-// Hands the file of `format` ("cube", "hald" or "icc") to `sink` in pieces; false with `error`
-// set when encoding or the sink failed.
+// Hands the file of `format` ("cube", "hald", "icc" or "icc-input") to `sink` in pieces; false
+// with `error` set when encoding or the sink failed. (An "icc-output" profile is sampled over
+// its connection space, not over this grid: icc_output_writer.h.)
 bool encode_lut_file(const std::string& format, const lut_grid& grid,
                      const std::string& description, const file_sink& sink, std::string& error);
 
