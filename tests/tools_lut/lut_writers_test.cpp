@@ -5,8 +5,10 @@
 #include <lcms2.h>
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -14,6 +16,8 @@
 
 #include "luts/cube_writer.h"
 #include "luts/hald_writer.h"
+#include "luts/icc_input_writer.h"
+#include "luts/icc_output_writer.h"
 #include "luts/icc_writer.h"
 #include "luts/lut_grid.h"
 #include "pipeline/prepared_pass.h"
@@ -218,6 +222,14 @@ struct lcms_profile {
   }
 };
 
+// A tag's bytes as the file holds them; empty when the profile has no such tag.
+std::string raw_tag(cmsHPROFILE profile, cmsTagSignature tag) {
+  const cmsUInt32Number size = cmsReadRawTag(profile, tag, nullptr, 0);
+  std::string bytes(size, '\0');
+  if (size > 0) cmsReadRawTag(profile, tag, bytes.data(), size);
+  return bytes;
+}
+
 std::wstring read_description(cmsHPROFILE profile) {
   auto* mlu = static_cast<cmsMLU*>(cmsReadTag(profile, cmsSigProfileDescriptionTag));
   if (mlu == nullptr) return L"(none)";
@@ -267,19 +279,153 @@ TEST(IccWriter, NodesComeBackAsTheirSixteenBitLevels) {
   lcms_profile profile;
   profile.handle = cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
   ASSERT_NE(profile.handle, nullptr);
-  cmsHTRANSFORM transform = cmsCreateTransform(profile.handle, TYPE_RGB_16, nullptr, TYPE_RGB_16,
-                                               INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
-  ASSERT_NE(transform, nullptr);
-  std::vector<uint16_t> in, out(grid.rgb.size());
+  std::vector<uint16_t> in;
   for (int b = 0; b < size; ++b)
     for (int g = 0; g < size; ++g)
       for (int r = 0; r < size; ++r)
         in.insert(in.end(), {static_cast<uint16_t>(r * 3855), static_cast<uint16_t>(g * 3855),
                              static_cast<uint16_t>(b * 3855)});
-  cmsDoTransform(transform, in.data(), out.data(), static_cast<cmsUInt32Number>(grid.node_count()));
-  cmsDeleteTransform(transform);
-  for (size_t i = 0; i < out.size(); ++i)
-    ASSERT_EQ(out[i], channel_to_u16(grid.rgb[i])) << "sample " << i;
+  // Every rendering intent finds the same table (LittleCMS itself reads a link's table for the
+  // intent asked, whatever the header says).
+  for (const cmsTagSignature tag : {cmsSigAToB1Tag, cmsSigAToB2Tag}) {
+    EXPECT_TRUE(raw_tag(profile.handle, tag) == raw_tag(profile.handle, cmsSigAToB0Tag));
+  }
+  for (const cmsUInt32Number intent :
+       {INTENT_PERCEPTUAL, INTENT_RELATIVE_COLORIMETRIC, INTENT_SATURATION}) {
+    SCOPED_TRACE("intent " + std::to_string(intent));
+    cmsHTRANSFORM transform = cmsCreateTransform(profile.handle, TYPE_RGB_16, nullptr, TYPE_RGB_16,
+                                                 intent, cmsFLAGS_NOOPTIMIZE);
+    ASSERT_NE(transform, nullptr);
+    std::vector<uint16_t> out(grid.rgb.size());
+    cmsDoTransform(transform, in.data(), out.data(),
+                   static_cast<cmsUInt32Number>(grid.node_count()));
+    cmsDeleteTransform(transform);
+    for (size_t i = 0; i < out.size(); ++i)
+      ASSERT_EQ(out[i], channel_to_u16(grid.rgb[i])) << "sample " << i;
+  }
+}
+
+// The input profile is the adjustment followed by sRGB: at the nodes, for every intent, the Lab
+// of the adjusted colour as sRGB (a node's 16-bit level is exact for 18 points).
+TEST(IccInputWriter, NodesAreTheLabOfTheAdjustedSrgbColour) {
+  const int size = 18;
+  const lut_grid grid = sample(adjustments[2], size);
+  std::string bytes, error;
+  ASSERT_TRUE(icc_input_profile_bytes(grid, overview_text, bytes, error)) << error;
+  lcms_profile profile, srgb, lab;
+  profile.handle = cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+  srgb.handle = cmsCreate_sRGBProfile();
+  lab.handle = cmsCreateLab4Profile(nullptr);
+  ASSERT_NE(profile.handle, nullptr);
+  EXPECT_EQ(cmsGetDeviceClass(profile.handle), cmsSigInputClass);
+  EXPECT_EQ(cmsGetPCS(profile.handle), cmsSigLabData);
+  EXPECT_TRUE(read_description(profile.handle) == std::wstring(L"Make dark reds a lot more vivid. "
+                                                               L"make all colors except skin "
+                                                               L"tones slightly less cool."));
+  // One table for every intent. (LittleCMS moves a version 4 profile's black for the perceptual
+  // and saturation intents when it converts, so the table is read colorimetrically here.)
+  for (const cmsTagSignature tag : {cmsSigAToB1Tag, cmsSigAToB2Tag}) {
+    EXPECT_TRUE(raw_tag(profile.handle, tag) == raw_tag(profile.handle, cmsSigAToB0Tag));
+  }
+  cmsHTRANSFORM direct = cmsCreateTransform(srgb.handle, TYPE_RGB_FLT, lab.handle, TYPE_Lab_DBL,
+                                            INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
+  ASSERT_NE(direct, nullptr);
+  for (const cmsUInt32Number intent : {INTENT_RELATIVE_COLORIMETRIC}) {
+    cmsHTRANSFORM through = cmsCreateTransform(profile.handle, TYPE_RGB_16, lab.handle,
+                                               TYPE_Lab_DBL, intent, cmsFLAGS_NOOPTIMIZE);
+    ASSERT_NE(through, nullptr);
+    double worst = 0;
+    for (int b = 0; b < size; b += 3)
+      for (int g = 0; g < size; g += 2)
+        for (int r = 0; r < size; ++r) {
+          const uint16_t node[3] = {static_cast<uint16_t>(r * 3855),
+                                    static_cast<uint16_t>(g * 3855),
+                                    static_cast<uint16_t>(b * 3855)};
+          const float* v = grid.node(r, g, b);
+          const float adjusted[3] = {saturate_channel(v[0]), saturate_channel(v[1]),
+                                     saturate_channel(v[2])};
+          cmsCIELab got, expected;
+          cmsDoTransform(through, node, &got, 1);
+          cmsDoTransform(direct, adjusted, &expected, 1);
+          worst = std::max(worst, cmsDeltaE(&got, &expected));
+        }
+    cmsDeleteTransform(through);
+    // The 16-bit Lab encoding keeps about 0.002 of L* and 0.004 of a* and b*.
+    EXPECT_LT(worst, 0.01) << "intent " << intent;
+  }
+  cmsDeleteTransform(direct);
+}
+
+// The output profile adjusts on the way to the printer: sRGB colours converted to an sRGB
+// "printer" through it come out as the adjustment gives them, within the table's sampling.
+TEST(IccOutputWriter, AdjustsColoursOnTheWayToThePrinter) {
+  const adjustment& a = adjustments[1];
+  const char* text = a.text;
+  const prepared_pass pass(a.mimic, a.tone, &text);
+  lcms_profile srgb;
+  srgb.handle = cmsCreate_sRGBProfile();
+  cmsUInt32Number length = 0;
+  ASSERT_TRUE(cmsSaveProfileToMem(srgb.handle, nullptr, &length));
+  std::string base(length, '\0');
+  ASSERT_TRUE(cmsSaveProfileToMem(srgb.handle, base.data(), &length));
+
+  std::string bytes, error;
+  ASSERT_TRUE(icc_output_profile_bytes(pass.chain(), 65, base, "test", bytes, error)) << error;
+  lcms_profile profile;
+  profile.handle = cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+  ASSERT_NE(profile.handle, nullptr);
+  EXPECT_EQ(cmsGetDeviceClass(profile.handle), cmsSigOutputClass);
+  EXPECT_EQ(cmsGetColorSpace(profile.handle), cmsSigRgbData);
+  cmsHTRANSFORM print = cmsCreateTransform(srgb.handle, TYPE_RGB_8, profile.handle, TYPE_RGB_8,
+                                           INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
+  ASSERT_NE(print, nullptr);
+  int worst = 0;
+  double total = 0;
+  int count = 0;
+  for (int r = 0; r < 256; r += 15)
+    for (int g = 0; g < 256; g += 15)
+      for (int b = 0; b < 256; b += 15) {
+        const uint8_t in[3] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                               static_cast<uint8_t>(b)};
+        uint8_t out[3];
+        cmsDoTransform(print, in, out, 1);
+        float c[3] = {r / 255.0f, g / 255.0f, b / 255.0f};
+        run_pixel_chain(pass.chain(), c[0], c[1], c[2]);
+        for (int i = 0; i < 3; ++i) {
+          const int expected = static_cast<int>(std::lround(saturate_channel(c[i]) * 255.0f));
+          const int d = std::abs(expected - out[i]);
+          worst = std::max(worst, d);
+          total += d;
+          ++count;
+        }
+      }
+  cmsDeleteTransform(print);
+  // A 65-point table over Lab: measured 22 levels at worst (saturated colours at the edge of the
+  // sRGB cube, where nodes outside it are clipped), 0.6 on average.
+  EXPECT_LE(worst, 24);
+  EXPECT_LT(total / count, 0.7) << "worst " << worst;
+}
+
+TEST(IccOutputWriter, RefusesABaseItCannotPrintWith) {
+  const prepared_pass pass(nullptr, nullptr, nullptr);
+  std::string link, error;
+  ASSERT_TRUE(icc_profile_bytes(sample(adjustments[0], 3), "", link, error)) << error;
+  struct Case {
+    std::string base;
+    const char* message;
+  } cases[] = {
+      {"not a profile", "not an ICC profile"},
+      {"", "not an ICC profile"},
+      {link, "cannot be used for output"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(icc_output_base_problem(c.base).find(c.message), std::string::npos);
+    std::string bytes;
+    error.clear();
+    EXPECT_FALSE(icc_output_profile_bytes(pass.chain(), 9, c.base, "", bytes, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_TRUE(bytes.empty());
+  }
 }
 
 TEST(IccWriter, RefusesGridsTheTagCannotHold) {
