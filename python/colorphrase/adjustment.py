@@ -13,10 +13,10 @@ import numpy as np
 
 from . import _native
 from .errors import PhraseError, PhraseWarning
-from .images import source_and_destination
+from .images import Image, source_and_destination
 from .phrases import explain, phrase_bytes
 
-Numbers = Union[Sequence[float], np.ndarray]
+Numbers = Union[Sequence[float], "np.ndarray[Any, np.dtype[np.floating[Any]]]"]
 
 TONE_ORDER = "lightness, contrast, chroma, red curve, green curve, blue curve"
 MIMIC_ORDER = (
@@ -25,7 +25,9 @@ MIMIC_ORDER = (
 )
 
 
-def _numbers(values: Optional[Numbers], count: int, name: str, order: str) -> Optional[tuple]:
+def _numbers(
+    values: Optional[Numbers], count: int, name: str, order: str
+) -> Optional[tuple[float, ...]]:
     """The numbers as the library takes them (single precision), or ValueError / TypeError."""
     if values is None:
         return None
@@ -53,7 +55,7 @@ def _numbers(values: Optional[Numbers], count: int, name: str, order: str) -> Op
 
 def _thread_count(threads: object) -> int:
     try:
-        count = operator.index(threads)
+        count = operator.index(threads)  # type: ignore[arg-type]  # TypeError is the check
     except TypeError:
         raise TypeError(f"threads is a whole number, not {type(threads).__name__}") from None
     if count < 1:
@@ -96,14 +98,22 @@ class Adjustment:
     ) -> None:
         self._build(phrase, tone, mimic, strict, rewrite, warn=True)
 
-    def _build(self, phrase, tone, mimic, strict: bool, rewrite: bool, warn: bool) -> None:
+    def _build(
+        self,
+        phrase: Optional[str],
+        tone: Optional[Numbers],
+        mimic: Optional[Numbers],
+        strict: bool,
+        rewrite: bool,
+        warn: bool,
+    ) -> None:
         text = None if phrase is None else phrase_bytes(phrase)
         self._tone = _numbers(tone, _native.tone_count, "tone", TONE_ORDER)
         self._mimic = _numbers(mimic, _native.mimic_count, "mimic", MIMIC_ORDER)
         self._explanation: Optional[dict[str, Any]] = None
         if phrase is not None:
             self._explanation = explain(phrase)
-            if not self._explanation["ok"] and (strict or warn or rewrite):
+            if not self._explanation["ok"] and (strict or warn or rewrite) and text is not None:
                 summary, problems = _native.phrase_problems(text)
                 rewritten, shown = _native.rewrite(text)
                 report = f"{summary}\n{problems}{shown}".rstrip()
@@ -186,7 +196,7 @@ class Adjustment:
 
     # Applying it.
 
-    def __call__(self, image: np.ndarray, out: Optional[np.ndarray] = None, threads: int = 1):
+    def __call__(self, image: Image, out: Optional[Image] = None, threads: int = 1) -> Image:
         """Runs ``image`` through the pass and returns the result.
 
         ``image`` is a uint8 array of shape (H, W, 3) or (H, W, 4), in any memory layout
@@ -211,7 +221,7 @@ class Adjustment:
 
     def write_lut(
         self,
-        path: Union[str, os.PathLike],
+        path: Union[str, "os.PathLike[str]"],
         format: str = "cube",
         size: Optional[int] = None,
         applier: str = "rounding",
@@ -234,10 +244,10 @@ class Adjustment:
 
     # Copies and workers.
 
-    def __reduce__(self):
+    def __reduce__(self) -> tuple[Any, ...]:
         return (_rebuild, (self._phrase, self._tone, self._mimic))
 
-    def __dask_tokenize__(self):
+    def __dask_tokenize__(self) -> tuple[Any, ...]:
         # Equal settings make equal adjustments, so Dask may share their results.
         return ("colorphrase.Adjustment", self._phrase, self._tone, self._mimic)
 
@@ -248,7 +258,9 @@ class Adjustment:
         return f"colorphrase.Adjustment({', '.join(parts)})"
 
 
-def _rebuild(phrase, tone, mimic) -> Adjustment:
+def _rebuild(
+    phrase: Optional[str], tone: Optional[Numbers], mimic: Optional[Numbers]
+) -> Adjustment:
     # A copy (on a Dask worker, say) was checked when it was first made: no second warning.
     adjustment = Adjustment.__new__(Adjustment)
     adjustment._build(phrase, tone, mimic, strict=False, rewrite=False, warn=False)
@@ -256,15 +268,15 @@ def _rebuild(phrase, tone, mimic) -> Adjustment:
 
 
 def apply(
-    image: np.ndarray,
+    image: Image,
     phrase: Optional[str] = None,
     tone: Optional[Numbers] = None,
     mimic: Optional[Numbers] = None,
-    out: Optional[np.ndarray] = None,
+    out: Optional[Image] = None,
     threads: int = 1,
     strict: bool = False,
     rewrite: bool = False,
-) -> np.ndarray:
+) -> Image:
     """Applies a phrase, tone settings and a mimic block to ``image`` in one call.
 
     The same as ``Adjustment(phrase, tone, mimic, strict, rewrite)(image, out, threads)``; make an

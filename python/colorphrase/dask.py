@@ -27,7 +27,7 @@ import numpy as np
 
 from .adjustment import Adjustment
 from .files import output_paths, report, report_of
-from .images import ACCEPTED
+from .images import ACCEPTED, Image
 
 
 def _check_adjustment(adjustment: object) -> None:
@@ -35,11 +35,11 @@ def _check_adjustment(adjustment: object) -> None:
         raise TypeError(f"adjustment is a {type(adjustment).__name__}, not a colorphrase.Adjustment")
 
 
-def _apply_block(block: np.ndarray, adjustment: Adjustment) -> np.ndarray:
+def _apply_block(block: Image, adjustment: Adjustment) -> Image:
     return adjustment(block)
 
 
-def apply_array(array, adjustment: Adjustment):
+def apply_array(array: Any, adjustment: Adjustment) -> Any:
     """``adjustment`` applied to a dask array of shape (H, W, 3) or (H, W, 4), dtype uint8.
 
     Blocks hold whole pixels: an array chunked along its channels is rechunked first. The
@@ -48,20 +48,20 @@ def apply_array(array, adjustment: Adjustment):
     import dask.array
 
     _check_adjustment(adjustment)
-    if not isinstance(array, dask.array.Array):
+    if not isinstance(array, dask.array.core.Array):
         raise TypeError(f"array is a {type(array).__name__}, not a dask.array.Array")
     if array.dtype != np.uint8 or array.ndim != 3 or array.shape[2] not in (3, 4):
         raise ValueError(f"array has dtype {array.dtype} and shape {array.shape}; accepted: "
                          + ACCEPTED.replace("a numpy.ndarray", "a dask array"))
     if len(array.chunks[2]) > 1:
-        array = array.rechunk({2: -1})
+        array = array.rechunk({2: -1})  # type: ignore[no-untyped-call]
     return array.map_blocks(_apply_block, adjustment, dtype=np.uint8,
                             meta=np.empty((0, 0, 0), dtype=np.uint8))
 
 
 def apply_files(
-    inputs: Iterable[Union[str, os.PathLike]],
-    out_dir: Union[str, os.PathLike],
+    inputs: Iterable[Union[str, "os.PathLike[str]"]],
+    out_dir: Union[str, "os.PathLike[str]"],
     adjustment: Adjustment,
     client: Optional[Any] = None,
 ) -> list[dict[str, Any]]:
@@ -93,7 +93,7 @@ def apply_files(
     if client is None:
         for i in todo:
             reports[i] = report_of(inputs[i], outputs[i], adjustment)
-        return reports
+        return [r for r in reports if r is not None]
     futures = client.map(report_of, [inputs[i] for i in todo], [outputs[i] for i in todo],
                          adjustment=adjustment, pure=False)
     for i, future in zip(todo, futures):
@@ -101,15 +101,15 @@ def apply_files(
             reports[i] = future.result()
         except Exception as error:  # the worker itself failed (it died, or was lost)
             reports[i] = report(inputs[i], outputs[i], f"{inputs[i]}: the task failed: {error!r}")
-    return reports
+    return [r for r in reports if r is not None]
 
 
-def _default_client():
+def _default_client() -> Any:
     try:
         from distributed import default_client
     except ImportError:
         return None
     try:
-        return default_client()
+        return default_client()  # type: ignore[no-untyped-call]
     except ValueError:
         return None

@@ -6,7 +6,7 @@ the same atomic write (and the same removal of temporaries left by a run that wa
 from __future__ import annotations
 
 import os
-from typing import Any, Optional, Union
+from typing import Any, Iterable, Optional, Union
 
 from .adjustment import Adjustment
 
@@ -56,14 +56,18 @@ def report_of(source: PathLike, target: PathLike, adjustment: Adjustment) -> dic
     return report(source, target, notes=notes)
 
 
-def output_paths(inputs, out_dir: PathLike) -> tuple[list[str], list[Optional[str]]]:
+def output_paths(
+    inputs: Iterable[PathLike], out_dir: PathLike
+) -> tuple[list[str], list[Optional[str]]]:
     """Each input's output in ``out_dir`` (same name), and for a name met twice the error.
 
     An output is made from the first input that names it (whether or not that one succeeds);
     a later input of the same name is refused with the first one's name, as
     ``colorphrase apply --out-dir`` refuses it.
     """
-    outputs, problems, input_of_output = [], [], {}
+    outputs: list[str] = []
+    problems: list[Optional[str]] = []
+    input_of_output: dict[str, str] = {}
     for source in inputs:
         source = os.fspath(source)
         target = os.path.join(os.fspath(out_dir), os.path.basename(source))

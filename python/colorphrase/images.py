@@ -6,11 +6,15 @@ from __future__ import annotations
 from typing import Optional
 
 import numpy as np
+import numpy.typing as npt
+
+# An image as the pass takes it: uint8 samples, shape (H, W, 3) or (H, W, 4).
+Image = npt.NDArray[np.uint8]
 
 ACCEPTED = "a numpy.ndarray of dtype uint8 and shape (H, W, 3) for RGB or (H, W, 4) for RGBA"
 
 
-def check_image(image: object, name: str = "image") -> np.ndarray:
+def check_image(image: object, name: str = "image") -> Image:
     """``image`` itself when the pass accepts it; otherwise TypeError or ValueError."""
     if not isinstance(image, np.ndarray):
         hint = "; numpy.asarray() turns a PIL image into one" if hasattr(image, "getpixel") else ""
@@ -22,7 +26,7 @@ def check_image(image: object, name: str = "image") -> np.ndarray:
     return image
 
 
-def same_view(a: np.ndarray, b: np.ndarray) -> bool:
+def same_view(a: Image, b: Image) -> bool:
     """Whether two arrays name the same samples in the same order."""
     return (
         a.__array_interface__["data"][0] == b.__array_interface__["data"][0]
@@ -33,7 +37,7 @@ def same_view(a: np.ndarray, b: np.ndarray) -> bool:
 
 def source_and_destination(
     image: object, out: Optional[object]
-) -> tuple[np.ndarray, np.ndarray]:
+) -> tuple[Image, Image]:
     """The arrays to read and to write.
 
     Without ``out`` a new C-ordered array is made. ``out`` naming the same samples as ``image``

@@ -8,6 +8,7 @@ import os
 from typing import Optional, Union
 
 import numpy as np
+import numpy.typing as npt
 
 from . import _native
 from .adjustment import Adjustment
@@ -43,7 +44,7 @@ def _size(size: object, format: str) -> int:
     if isinstance(size, bool):
         raise TypeError("size is a whole number, not a bool")
     try:
-        size = operator.index(size)
+        size = operator.index(size)  # type: ignore[arg-type]  # TypeError is the check
     except TypeError:
         raise TypeError(f"size is a whole number, not {type(size).__name__}") from None
     if not low <= size <= high:
@@ -51,7 +52,9 @@ def _size(size: object, format: str) -> int:
     return size
 
 
-def lut(adjustment: Adjustment, size: int = 33, applier: str = "rounding") -> np.ndarray:
+def lut(
+    adjustment: Adjustment, size: int = 33, applier: str = "rounding"
+) -> npt.NDArray[np.float32]:
     """The adjustment sampled on a size x size x size grid over the colour cube.
 
     Returns a float32 array of shape (size, size, size, 3) indexed ``[blue, green, red]``, so
@@ -67,7 +70,7 @@ def lut(adjustment: Adjustment, size: int = 33, applier: str = "rounding") -> np
 
 def write_lut(
     adjustment: Adjustment,
-    path: Union[str, os.PathLike],
+    path: Union[str, "os.PathLike[str]"],
     format: str = "cube",
     size: Optional[int] = None,
     applier: str = "rounding",

@@ -51,7 +51,8 @@ def explain(text: str) -> dict[str, Any]:
     >>> explain("Make dark reds a lot more vivid.")["sentences"][0]["effect"]
     'vibrant'
     """
-    return json.loads(_native.explain_json(phrase_bytes(text)))
+    explanation: dict[str, Any] = json.loads(_native.explain_json(phrase_bytes(text)))
+    return explanation
 
 
 def vocabulary() -> dict[str, list[dict[str, str]]]:
@@ -61,4 +62,5 @@ def vocabulary() -> dict[str, list[dict[str, str]]]:
     "colour class", "amount" and "effect", the phrases in the order they are tried, each as
     ``{"phrase": ..., "word": ...}`` with the canonical word it yields.
     """
-    return json.loads(_native.vocabulary_json())
+    listing: dict[str, list[dict[str, str]]] = json.loads(_native.vocabulary_json())
+    return listing
