@@ -5,7 +5,7 @@ PRESET ?= $(if $(CI),ci,default)
 SOURCES = $(shell git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null)
 
 .PHONY: deps configure build test test-sanitize test-tsan test-memcheck fuzz format format-check \
-	lint bench bench-instructions demo package clean
+	lint lint-cpp lint-python lint-js bench bench-instructions demo package clean
 
 deps:
 	@bash scripts/install-deps
@@ -55,16 +55,34 @@ format:
 format-check:
 	clang-format --dry-run --Werror $(SOURCES)
 
+# Every language under its checks: C++ (clang-tidy), Python (mypy, stubtest) and the serve
+# page's JavaScript (ESLint).
+lint: lint-cpp lint-python lint-js
+
 # clang-tidy (.clang-tidy) over the library, the tools and the tests, JOBS processes at a time;
 # any warning fails. Only the warnings themselves are printed, not clang-tidy's counts. The CI
 # build's -Werror is turned off for clang-tidy: it would make clang's own warnings (outside the
 # checks chosen in .clang-tidy) errors that no check setting can leave out.
 LINT_SOURCES = $(filter src/%.cpp tools/%.cpp tests/%.cpp,$(SOURCES))
-lint: configure
+lint-cpp: configure
 	@printf '%s\n' $(LINT_SOURCES) | xargs -P $(JOBS) -n 4 sh -c \
 	  'out=$$(clang-tidy -p build --quiet --extra-arg=-Wno-error --warnings-as-errors="*" "$$@" 2>&1); status=$$?; \
 	   printf "%s" "$$out" | grep -v "warnings\{0,1\} generated\.$$" || true; exit $$status' lint
-	@echo "lint: clean ($(words $(LINT_SOURCES)) files)"
+	@echo "lint-cpp: clean ($(words $(LINT_SOURCES)) files)"
+
+# mypy --strict over the Python package (its settings in python/pyproject.toml), and stubtest:
+# the compiled module of the built package against its stub.
+lint-python: build
+	@cd python && mypy
+	@cd build/python && PYTHONPATH=. stubtest colorphrase._native \
+	  --allowlist ../../python/stubtest-allowlist.txt
+
+# ESLint, pinned in tests/browser/package.json, over the serve page's modules and the browser
+# tests (tests/browser/eslint.config.mjs).
+lint-js: deps
+	@tests/browser/node_modules/.bin/eslint --config tests/browser/eslint.config.mjs \
+	  tools/colorphrase/serve/page 'tests/browser/*.mjs'
+	@echo "lint-js: clean"
 
 # Throughput of the pass on generated pages (one thread) and wall time of the command-line tool.
 # BENCH_QUICK=1 runs the 256 x 256 page only; BENCH_ARGS passes flags to the benchmark binary.
