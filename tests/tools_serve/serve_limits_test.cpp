@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "png_chunks.h"
 #include "raw_http.h"
 #include "server_process.h"
 
@@ -203,6 +204,25 @@ TEST_F(ServeLimits, ConnectionsInTheMiddleOfARequestAreCappedPerAddress) {
   // Their time runs out (3 s); then the server takes requests again.
   for (const int fd : busy) EXPECT_TRUE(closed_within(fd, 8));
   for (const int fd : busy) close(fd);
+  EXPECT_TRUE(preview_answered());
+}
+
+TEST_F(ServeLimits, PackedTextIsMeasuredBeforeItIsExpanded) {
+  // 1 x 1 pixel, about 390 KB, holding eight texts of 48 MiB each once expanded.
+  const std::string bomb = colorphrase::test_support::png_with_chunks(
+      std::vector<std::string>(8, colorphrase::test_support::ztxt_chunk("Comment", 48 << 20)));
+  ASSERT_LT(bomb.size(), 1u << 20);
+  for (int i = 0; i < 3; ++i) {
+    const auto uploaded = client().Post("/api/images?name=bomb.png", bomb, "image/png");
+    ASSERT_TRUE(uploaded);
+    ASSERT_EQ(uploaded->status, 201) << uploaded->body;
+    const json image = json::parse(uploaded->body);
+    EXPECT_EQ(image["width"], 1);
+    ASSERT_EQ(image["notes"].size(), 1u) << uploaded->body;
+    EXPECT_NE(image["notes"][0].get<std::string>().find("dropped 8"), std::string::npos);
+    // What the upload keeps, pixels and metadata, is what the budget counts.
+    EXPECT_LT(image["bytes"].get<size_t>(), 4096u);
+  }
   EXPECT_TRUE(preview_answered());
 }
 

@@ -208,8 +208,10 @@ std::optional<attempt_result> file_job::open_input() {
   drawn_ = loader_has(loader_, "dpi");
   if (drawn_) settings_.emplace_back("dpi", number_text(options_.dpi));
   std::string error;
-  image_ = open_image(source_, loader_, settings_, &error);
+  std::vector<std::string> dropped;  // metadata over the bounds
+  image_ = open_image(source_, loader_, settings_, &error, &dropped);
   if (!image_) return fail(exit_input, name, "cannot read: " + error);
+  for (const auto& text : dropped) note(name, text);
 
   pages_ = vips_image_get_n_pages(image_.get());
   if (options_.page > pages_)

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "imaging/image_loading.h"
 
+#include <optional>
 #include <utility>
+
+#include "imaging/metadata_bounds.h"
 
 namespace colorphrase::tools {
 
@@ -26,6 +29,23 @@ bool has_argument(VipsOperation* operation, const char* name) {
                                             &argument_instance) == 0;
   if (!has) vips_error_clear();
   return has;
+}
+
+// The loader owns the bounded copy of a PNG, and frees it with its buffer.
+int free_copy(void* data, void*) {
+  g_free(data);
+  return 0;
+}
+
+// `image`, or when some of its metadata is over the bounds a copy without it: the loaded image
+// itself may be shared through libvips' cache of operations.
+image_ref within_metadata_bounds(image_ref image, std::vector<std::string>* notes) {
+  if (!image) return image;
+  const std::vector<std::string> oversized = oversized_metadata(image.get(), notes);
+  image_ref copy;
+  if (oversized.empty() || vips_copy(image.get(), copy.out(), nullptr) != 0) return image;
+  for (const std::string& name : oversized) vips_image_remove(copy.get(), name.c_str());
+  return copy;
 }
 
 }  // namespace
@@ -54,9 +74,9 @@ bool loader_blocked(const std::string& loader) {
 
 paged_image open_all_pages(const image_source& source, const std::string& loader,
                            std::vector<std::pair<std::string, std::string>> settings,
-                           std::string* error) {
+                           std::string* error, std::vector<std::string>* notes) {
   paged_image result;
-  result.image = open_image(source, loader, settings, error);
+  result.image = open_image(source, loader, settings, error, notes);
   if (!result.image) return result;
   result.pages = vips_image_get_n_pages(result.image.get());
   // The loader by its class name: VipsForeignLoadNsgifBuffer, VipsForeignLoadWebpFile.
@@ -78,14 +98,24 @@ paged_image open_all_pages(const image_source& source, const std::string& loader
 
 image_ref open_image(const image_source& source, const std::string& loader,
                      const std::vector<std::pair<std::string, std::string>>& settings,
-                     std::string* error) {
-  VipsOperation* operation = vips_operation_new(loader.c_str());
+                     std::string* error, std::vector<std::string>* notes) {
+  // A PNG's compressed text and profile is measured before libpng expands it; when some of it
+  // must go, the loader reads a copy without it.
+  std::optional<std::string> bounded = source.bytes != nullptr
+                                           ? png_within_bounds(*source.bytes, notes)
+                                           : png_file_within_bounds(source.path, notes);
+  VipsOperation* operation = vips_operation_new(bounded ? "pngload_buffer" : loader.c_str());
   if (operation == nullptr) {
     *error = take_vips_error();
     return image_ref();
   }
   // The file name is set as a property, so that brackets in it are not read as options.
-  if (source.bytes != nullptr) {
+  if (bounded) {
+    void* copy = g_memdup2(bounded->data(), bounded->size());
+    VipsBlob* blob = vips_blob_new(free_copy, copy, bounded->size());
+    g_object_set(operation, "buffer", blob, nullptr);
+    vips_area_unref(VIPS_AREA(blob));
+  } else if (source.bytes != nullptr) {
     VipsBlob* blob = vips_blob_new(nullptr, source.bytes->data(), source.bytes->size());
     g_object_set(operation, "buffer", blob, nullptr);
     vips_area_unref(VIPS_AREA(blob));
@@ -107,7 +137,7 @@ image_ref open_image(const image_source& source, const std::string& loader,
   g_object_get(operation, "out", &out, nullptr);
   vips_object_unref_outputs(VIPS_OBJECT(operation));
   g_object_unref(operation);
-  return image_ref(out);
+  return within_metadata_bounds(image_ref(out), notes);
 }
 
 }  // namespace colorphrase::tools

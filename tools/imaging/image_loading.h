@@ -29,11 +29,12 @@ bool loader_has(const std::string& loader, const char* name);
 bool loader_blocked(const std::string& loader);
 
 // Opens the image lazily: only the header is read here. Each setting ("n", "-1") is given to
-// the loader when it has one of that name, and skipped otherwise. On failure an empty reference,
-// with `error` set.
+// the loader when it has one of that name, and skipped otherwise. Metadata over the bounds
+// (metadata_bounds.h) is dropped, with a note in `notes` for each. On failure an empty
+// reference, with `error` set.
 image_ref open_image(const image_source& source, const std::string& loader,
                      const std::vector<std::pair<std::string, std::string>>& settings,
-                     std::string* error);
+                     std::string* error, std::vector<std::string>* notes = nullptr);
 
 // An image with every page it has, pages stacked (libvips' "page-height" says where they part).
 struct paged_image {
@@ -47,6 +48,6 @@ struct paged_image {
 // first one, and say so. On failure an empty image, with `error` set.
 paged_image open_all_pages(const image_source& source, const std::string& loader,
                            std::vector<std::pair<std::string, std::string>> settings,
-                           std::string* error);
+                           std::string* error, std::vector<std::string>* notes = nullptr);
 
 }  // namespace colorphrase::tools

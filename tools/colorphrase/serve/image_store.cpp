@@ -8,6 +8,7 @@
 #include "imaging/format_policy.h"
 #include "imaging/image_loading.h"
 #include "imaging/input_preparation.h"
+#include "imaging/metadata_bounds.h"
 #include "imaging/profile_keeping.h"
 
 namespace colorphrase::serve {
@@ -77,7 +78,8 @@ store_result decode(VipsImage* loaded, uint64_t max_pixels) {
   image->image = image_ref(memory);
   image->width = memory->Xsize;
   image->height = memory->Ysize;
-  image->bytes = VIPS_IMAGE_SIZEOF_IMAGE(memory);
+  // The budget counts all an image keeps: its pixels and its metadata.
+  image->bytes = VIPS_IMAGE_SIZEOF_IMAGE(memory) + tools::metadata_bytes(memory);
   image->notes = std::move(prepared.notes);
   result.image = std::move(image);
   return result;
@@ -134,8 +136,9 @@ store_result open_source(const tools::image_source& source, uint64_t max_pixels)
   }
   // Strict about errors; warnings about the data show as failed tiles when it is decoded.
   std::string error;
+  std::vector<std::string> dropped;  // metadata over the bounds
   tools::paged_image opened = tools::open_all_pages(
-      source, loader, {{"access", "sequential"}, {"fail_on", "error"}}, &error);
+      source, loader, {{"access", "sequential"}, {"fail_on", "error"}}, &error, &dropped);
   if (!opened.image) {
     result.status = 422;
     result.error = "the file is corrupt or truncated (" + error + ")";
@@ -144,6 +147,7 @@ store_result open_source(const tools::image_source& source, uint64_t max_pixels)
   result = decode(opened.image.get(), max_pixels);
   if (!result.image) return result;
   auto image = std::const_pointer_cast<stored_image>(result.image);
+  image->notes.insert(image->notes.begin(), dropped.begin(), dropped.end());
   const int page_height = vips_image_get_page_height(image->image.get());
   if (opened.pages > 1 && !opened.pages_differ && page_height < image->height) {
     image->pages = std::move(image->image);
@@ -205,7 +209,7 @@ store_result image_store::add_file(std::string id, const std::string& path) {
   return keep(std::move(image));
 }
 
-store_result image_store::add_upload(std::string_view bytes, std::string_view name) {
+store_result image_store::add_upload(const std::string& bytes, std::string_view name) {
   store_result result;
   if (bytes.empty()) {
     result.status = 400;
@@ -219,8 +223,7 @@ store_result image_store::add_upload(std::string_view bytes, std::string_view na
     return result;
   }
   // The image reads from these bytes until it is copied into memory.
-  const std::string held(bytes);
-  result = open_source({"upload", "", &held}, limits_.max_pixels);
+  result = open_source({"upload", "", &bytes}, limits_.max_pixels);
   if (!result.image) return result;
   if (result.image->bytes > limits_.max_stored_bytes) {
     result.image.reset();

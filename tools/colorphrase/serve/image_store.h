@@ -60,7 +60,7 @@ class image_store {
   store_result add_file(std::string id, const std::string& path);
 
   // An image file sent by the page. `name` is only kept for display.
-  store_result add_upload(std::string_view bytes, std::string_view name);
+  store_result add_upload(const std::string& bytes, std::string_view name);
 
   std::shared_ptr<const stored_image> find(std::string_view id) const;
   std::vector<std::shared_ptr<const stored_image>> list() const;

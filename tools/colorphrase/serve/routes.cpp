@@ -39,6 +39,8 @@ void write_image(json_writer& out, const stored_image& image) {
   out.number(static_cast<size_t>(image.width));
   out.key("height");
   out.number(static_cast<size_t>(image.height));
+  out.key("bytes");
+  out.number(image.bytes);
   out.key("notes");
   out.begin_array(json_writer::layout::one_line);
   for (const auto& note : image.notes) out.string(note);
