@@ -48,6 +48,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* COLORPHRASE_VERSION_MAJOR, _MINOR, _PATCH and COLORPHRASE_VERSION_STRING: the version of this
+ * header, which colorphrase_version() gives at run time for the library loaded. */
+#include "colorphrase/colorphrase_version.h"
+
 #if defined(_WIN32)
 #if defined(COLORPHRASE_BUILDING)
 #define COLORPHRASE_EXPORT __declspec(dllexport)

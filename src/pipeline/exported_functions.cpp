@@ -40,7 +40,7 @@ COLORPHRASE_EXPORT int32_t colorphrase_report_phrase(const char* phrase_text,
   return 0;
 }
 
-COLORPHRASE_EXPORT const char* colorphrase_version(void) { return COLORPHRASE_VERSION_TEXT; }
+COLORPHRASE_EXPORT const char* colorphrase_version(void) { return COLORPHRASE_VERSION_STRING; }
 
 COLORPHRASE_EXPORT int32_t test_method(int32_t value) {
   // The low 32 bits of the square, without signed overflow.

@@ -6,6 +6,8 @@ set -euo pipefail
 source_dir=$1
 library=$2
 compiler=${3:-cc}
+# Where the build wrote the version header that colorphrase.h includes.
+generated_include=${4:-$source_dir/include}
 page="$source_dir/docs/driver-integration.md"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -33,7 +35,7 @@ int main(int argc, char **argv) {
   return 0;
 }
 MAIN
-"$compiler" -std=c11 -Wall -Wextra -pedantic -Werror -I"$source_dir/include" \
+"$compiler" -std=c11 -Wall -Wextra -pedantic -Werror -I"$source_dir/include" -I"$generated_include" \
   "$work/check_phrase.c" "$work/main.c" "$library" -o "$work/check"
 
 phrases=()

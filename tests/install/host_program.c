@@ -30,7 +30,7 @@ int main(void) {
       (report.expected & COLORPHRASE_EXPECTS_EFFECT) == 0)
     return 1;
   const char* version = colorphrase_version();
-  if (version == NULL || version[0] < '0' || version[0] > '9') return 1;
+  if (version == NULL || strcmp(version, COLORPHRASE_VERSION_STRING) != 0) return 1;
   printf("%d %d %d %d %d %d\n", pixels[0], pixels[1], pixels[2], pixels[3], pixels[4], pixels[5]);
   printf("colorphrase %s; phrase check: %u rule, stopped at \"%s\"\n", version, report.rule_count,
          report.stopped_at);

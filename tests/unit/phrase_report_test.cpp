@@ -71,4 +71,16 @@ TEST(Version, IsMajorMinorPatch) {
   EXPECT_EQ(version, colorphrase_version());  // one static string
 }
 
+// The header's macros name the version the library reports, in both forms.
+TEST(Version, HeaderMacrosMatchTheLibrary) {
+  EXPECT_STREQ(COLORPHRASE_VERSION_STRING, colorphrase_version());
+  const std::string from_numbers = std::to_string(COLORPHRASE_VERSION_MAJOR) + "." +
+                                   std::to_string(COLORPHRASE_VERSION_MINOR) + "." +
+                                   std::to_string(COLORPHRASE_VERSION_PATCH);
+  EXPECT_EQ(from_numbers, colorphrase_version());
+#if COLORPHRASE_VERSION_MAJOR < 0 || COLORPHRASE_VERSION_MINOR < 0  // usable by the preprocessor
+#error "the version macros are not numbers"
+#endif
+}
+
 }  // namespace
