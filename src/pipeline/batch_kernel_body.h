@@ -184,7 +184,7 @@ class colour_group {
   const rule_batch_functions* rule_functions_;
   bool in_planes_ = false, folds_ = false;
   float fold_factor_ = 0.0f;
-  alignas(32) float r_[group_colours], g_[group_colours], b_[group_colours], weight_[group_colours];
+  alignas(64) float r_[group_colours], g_[group_colours], b_[group_colours], weight_[group_colours];
 };
 
 COLORPHRASE_KERNEL void run_batch(const batch_chain& chain, const uint32_t* colours,

@@ -34,7 +34,8 @@ struct batch_chain {
 
 // Runs `count` colours given as packed samples (red in the low byte, then green, then blue) in
 // batches, and writes each result packed the same way. Both arrays hold `count` values rounded
-// up to whole batches; the extra lanes are computed and ignored.
+// up to a multiple of widest_batch_colours (pass_sizes.h); the extra lanes are computed and
+// ignored.
 using batch_kernel_fn = void (*)(const batch_chain& chain, const uint32_t* colours,
                                  uint32_t* results, int count);
 

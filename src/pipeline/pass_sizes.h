@@ -18,8 +18,11 @@
 
 namespace colorphrase {
 
-// A batch is lane_count colours; counts handed to the kernel are rounded up to whole batches.
+// A batch is lane_count colours, which differs between instruction sets. The arrays handed to
+// any set's kernel hold whole batches of the widest set, so every set's rounding stays inside.
 constexpr int batch_colours = lane_count;
+constexpr int widest_batch_colours = 16;
+static_assert(widest_batch_colours % batch_colours == 0);
 
 // The stages of a group are independent batches, so the processor overlaps them, and a rule's
 // batch functions are called once per group. Four planes of it stay in the first-level cache.
@@ -30,8 +33,8 @@ constexpr int repeat_block_pixels = 16;
 
 // A chunk's buffers stay under 20 KB, in the first-level cache and on a small stack: wide
 // per-pixel targets (three sample pointers) take half as many pixels.
-constexpr int chunk_pixels = 128 * batch_colours;
-constexpr int chunk_pixels_wide_targets = 64 * batch_colours;
+constexpr int chunk_pixels = 64 * widest_batch_colours;
+constexpr int chunk_pixels_wide_targets = 32 * widest_batch_colours;
 
 // The slot walk checks this many pixels at once for being contiguous in memory.
 constexpr uint32_t walk_block_pixels = 4096;

@@ -30,7 +30,13 @@
 namespace colorphrase {
 COLORPHRASE_ISA_SCOPE_BEGIN
 
+// A batch fills the widest float register: 16 lanes where the unit is built for AVX-512, 8
+// elsewhere (two SSE registers, or one AVX register).
+#if defined(__AVX512F__)
+constexpr int lane_count = 16;
+#else
 constexpr int lane_count = 8;
+#endif
 
 typedef float float_lanes __attribute__((vector_size(lane_count * sizeof(float))));
 typedef double double_lanes __attribute__((vector_size(lane_count * sizeof(double))));
@@ -48,18 +54,7 @@ inline void store_lanes(float* to, float_lanes lanes) {
 
 // Precision changes.
 inline double widen(float x) { return x; }
-inline double_lanes widen(float_lanes x) {
-#if defined(__AVX512F__)
-  // One vcvtps2pd from ymm to zmm: GCC 12 otherwise splits the conversion into two halves,
-  // an extract and an insert.
-  // The zero-masked form with every lane kept: the plain one starts from an undefined register,
-  // which GCC 12 warns about.
-  return reinterpret_cast<double_lanes>(
-      _mm512_maskz_cvtps_pd(static_cast<__mmask8>(0xff), reinterpret_cast<__m256>(x)));
-#else
-  return __builtin_convertvector(x, double_lanes);
-#endif
-}
+inline double_lanes widen(float_lanes x) { return __builtin_convertvector(x, double_lanes); }
 inline float narrow(double x) { return static_cast<float>(x); }
 inline float_lanes narrow(double_lanes x) { return __builtin_convertvector(x, float_lanes); }
 
@@ -79,6 +74,11 @@ inline mask_lanes negate(mask_lanes a) { return ~a; }
 
 inline bool any(bool m) { return m; }
 inline bool any(mask_lanes m) {
+#if defined(__AVX512F__)
+  // A lane of a mask is all ones or all zeros: one test of every lane into a mask register.
+  const __m512i lanes = reinterpret_cast<__m512i>(m);
+  return _mm512_test_epi32_mask(lanes, lanes) != 0;
+#else
   // The halves are folded into one, whose sign bits one instruction collects where there is one;
   // lane-by-lane extraction costs a move per lane.
   static_assert(lane_count == 8);
@@ -92,6 +92,7 @@ inline bool any(mask_lanes m) {
   folded |= __builtin_shufflevector(folded, folded, 2, 3, 0, 1);
   folded |= __builtin_shufflevector(folded, folded, 1, 0, 3, 2);
   return folded[0] != 0;
+#endif
 #endif
 }
 
