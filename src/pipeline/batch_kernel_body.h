@@ -18,6 +18,7 @@
 #define COLORPHRASE_ISA_SCOPE_BEGIN inline namespace COLORPHRASE_PASTE(isa_, COLORPHRASE_ISA) {
 #define COLORPHRASE_ISA_SCOPE_END }
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "pipeline/pass_sizes.h"
 #include "pipeline/pixel_chain.h"
 #include "pipeline/sample_conversion.h"
+#include "simd/compact_lanes.h"
 
 // Kernels inline every width-generic operation, so that each set's code is its own and batch
 // values stay in registers.
@@ -126,12 +128,30 @@ class colour_group {
     each_batch(
         [&](float_lanes& R, float_lanes& G, float_lanes& B) { apply_tone_block(R, G, B, tone); });
   }
+  // A rule's effect changes only the colours whose weight is above 0 (apply_weighted_effect),
+  // and each lane's result depends on that lane alone. So when few colours act, they are moved
+  // into dense batches, the effect runs on those, and the results go back to their places;
+  // when none acts, the effect is left out.
   void apply_rule(const color_rule& rule, unsigned position) {
     to_planes();
     const rule_batch_functions& functions = rule_functions_[position];
     functions.weigh(r_, g_, b_, weight_, count_, rule);
     functions.qualify(r_, g_, b_, weight_, count_, rule);
-    functions.affect(r_, g_, b_, weight_, count_, rule, checks_runaway(position));
+    const bool check = checks_runaway(position);
+    int acting = 0;
+    for (int i = 0, k = 0; i < count_; i += batch_colours, ++k) {
+      acting_bits_[k] = lane_bits(load_lanes(weight_ + i) > splat<float_lanes>(0.0f));
+      acting += std::popcount(acting_bits_[k]);
+    }
+    if (acting == 0) return;
+    if (acting > count_ * dense_share_numerator / dense_share_denominator) {
+      functions.affect(r_, g_, b_, weight_, count_, rule, check);
+      return;
+    }
+    move_acting(true);
+    functions.affect(dense_r_, dense_g_, dense_b_, dense_weight_,
+                     (acting + batch_colours - 1) / batch_colours * batch_colours, rule, check);
+    move_acting(false);
   }
   // The fold-back ends the chain, so it waits for the results to be packed.
   void fold(float factor) {
@@ -164,6 +184,32 @@ class colour_group {
       store(i, R, G, B);
     }
   }
+  // Moves the acting colours (acting_bits_) into the dense planes, or their results back.
+  void move_acting(bool to_dense) {
+    int n = 0;
+    for (int i = 0, k = 0; i < count_; i += batch_colours, ++k) {
+      const uint32_t bits = acting_bits_[k];
+      if (to_dense) {
+        store_lanes(dense_r_ + n, compress(bits, load_lanes(r_ + i)));
+        store_lanes(dense_g_ + n, compress(bits, load_lanes(g_ + i)));
+        store_lanes(dense_b_ + n, compress(bits, load_lanes(b_ + i)));
+        store_lanes(dense_weight_ + n, compress(bits, load_lanes(weight_ + i)));
+      } else if (bits != 0) {
+        store(i, expand(bits, load_lanes(dense_r_ + n), load_lanes(r_ + i)),
+              expand(bits, load_lanes(dense_g_ + n), load_lanes(g_ + i)),
+              expand(bits, load_lanes(dense_b_ + n), load_lanes(b_ + i)));
+      }
+      n += std::popcount(bits);
+    }
+    if (to_dense) {
+      // The rest of the last dense batch: black with weight 0, which does not act.
+      const float_lanes zero = splat<float_lanes>(0.0f);
+      store_lanes(dense_r_ + n, zero);
+      store_lanes(dense_g_ + n, zero);
+      store_lanes(dense_b_ + n, zero);
+      store_lanes(dense_weight_ + n, zero);
+    }
+  }
   void to_planes() {
     if (in_planes_) return;
     for (int i = 0; i < count_; i += batch_colours) {
@@ -185,6 +231,13 @@ class colour_group {
   bool in_planes_ = false, folds_ = false;
   float fold_factor_ = 0.0f;
   alignas(64) float r_[group_colours], g_[group_colours], b_[group_colours], weight_[group_colours];
+  // The acting colours of a rule, dense; a batch more, for the stores past the last one.
+  alignas(64) float dense_r_[group_colours + batch_colours],
+      dense_g_[group_colours + batch_colours], dense_b_[group_colours + batch_colours],
+      dense_weight_[group_colours + batch_colours];
+  uint32_t acting_bits_[group_colours / batch_colours];
+  // Above this share of acting colours the effect runs on the group in place.
+  static constexpr int dense_share_numerator = 3, dense_share_denominator = 4;
 };
 
 COLORPHRASE_KERNEL void run_batch(const batch_chain& chain, const uint32_t* colours,
