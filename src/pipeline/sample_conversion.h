@@ -45,8 +45,10 @@ inline void packed_to_channels(const uint32_t* packed, float_lanes& r, float_lan
                                float_lanes& b) {
   mask_lanes words;
   std::memcpy(&words, packed, sizeof words);
+  // A byte is exact as a float, so going through float gives the same double; GCC 12 cannot
+  // compile the direct conversion of 16 lanes without optimisation.
   auto channel = [](mask_lanes bytes) {
-    return narrow(__builtin_convertvector(bytes, double_lanes) * (1.0 / 255.0));
+    return narrow(widen(__builtin_convertvector(bytes, float_lanes)) * (1.0 / 255.0));
   };
   r = channel(words & 0xff);
   g = channel((words >> 8) & 0xff);

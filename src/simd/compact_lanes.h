@@ -4,8 +4,6 @@
 // value comes back bit for bit.
 #pragma once
 
-#include <array>
-#include <bit>
 #include <cstdint>
 #if defined(__AVX2__) || defined(__AVX512F__)
 #include <immintrin.h>
@@ -15,6 +13,10 @@
 
 namespace colorphrase {
 COLORPHRASE_ISA_SCOPE_BEGIN
+
+// How many bits are set (the builtin: std::popcount would be a function shared between the
+// sets' units).
+inline int count_set(uint32_t bits) { return __builtin_popcount(bits); }
 
 // The mask's lanes as bits, lane 0 lowest.
 inline uint32_t lane_bits(mask_lanes m) {
@@ -32,27 +34,26 @@ inline uint32_t lane_bits(mask_lanes m) {
 
 #if defined(__AVX2__) && !defined(__AVX512F__)
 // For each 8-bit mask, the source lane of each lane of the compressed batch (compress) or the
-// dense lane each selected lane takes (expand), four bits a lane.
-inline constexpr std::array<uint32_t, 256> compress_order = [] {
-  std::array<uint32_t, 256> table{};
+// dense lane each selected lane takes (expand), four bits a lane. Plain arrays: a library
+// template's accessor would be a function shared with the other sets' units.
+struct lane_orders {
+  uint32_t order[256];
+};
+constexpr lane_orders make_lane_orders(bool compressing) {
+  lane_orders table{};
   for (uint32_t bits = 0; bits < 256; ++bits) {
     uint32_t packed = 0, n = 0;
-    for (uint32_t i = 0; i < 8; ++i)
-      if (bits >> i & 1) packed |= i << (4 * n++);
-    table[bits] = packed;
+    for (uint32_t i = 0; i < 8; ++i) {
+      if ((bits >> i & 1) == 0) continue;
+      packed |= compressing ? i << (4 * n) : n << (4 * i);
+      ++n;
+    }
+    table.order[bits] = packed;
   }
   return table;
-}();
-inline constexpr std::array<uint32_t, 256> expand_order = [] {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t bits = 0; bits < 256; ++bits) {
-    uint32_t packed = 0, n = 0;
-    for (uint32_t i = 0; i < 8; ++i)
-      if (bits >> i & 1) packed |= n++ << (4 * i);
-    table[bits] = packed;
-  }
-  return table;
-}();
+}
+inline constexpr lane_orders compress_order = make_lane_orders(true);
+inline constexpr lane_orders expand_order = make_lane_orders(false);
 inline __m256i lane_order(uint32_t packed) {
   const __m256i shifts = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
   return _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(static_cast<int>(packed)), shifts),
@@ -66,8 +67,8 @@ inline float_lanes compress(uint32_t bits, float_lanes v) {
   return reinterpret_cast<float_lanes>(
       _mm512_maskz_compress_ps(static_cast<__mmask16>(bits), reinterpret_cast<__m512>(v)));
 #elif defined(__AVX2__)
-  return reinterpret_cast<float_lanes>(
-      _mm256_permutevar8x32_ps(reinterpret_cast<__m256>(v), lane_order(compress_order[bits])));
+  return reinterpret_cast<float_lanes>(_mm256_permutevar8x32_ps(
+      reinterpret_cast<__m256>(v), lane_order(compress_order.order[bits])));
 #else
   float_lanes out = v;
   int n = 0;
@@ -86,8 +87,8 @@ inline float_lanes expand(uint32_t bits, float_lanes dense, float_lanes kept) {
                                                              static_cast<__mmask16>(bits),
                                                              reinterpret_cast<__m512>(dense)));
 #elif defined(__AVX2__)
-  const __m256 spread =
-      _mm256_permutevar8x32_ps(reinterpret_cast<__m256>(dense), lane_order(expand_order[bits]));
+  const __m256 spread = _mm256_permutevar8x32_ps(reinterpret_cast<__m256>(dense),
+                                                 lane_order(expand_order.order[bits]));
   const __m256 chosen = _mm256_castsi256_ps(_mm256_srlv_epi32(
       _mm256_set1_epi32(static_cast<int>(bits)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
   const __m256 lanes = _mm256_castsi256_ps(
