@@ -141,7 +141,7 @@ class colour_group {
     int acting = 0;
     for (int i = 0, k = 0; i < count_; i += batch_colours, ++k) {
       acting_bits_[k] = lane_bits(load_lanes(weight_ + i) > splat<float_lanes>(0.0f));
-      acting += std::popcount(acting_bits_[k]);
+      acting += count_set(acting_bits_[k]);
     }
     if (acting == 0) return;
     if (acting > count_ * dense_share_numerator / dense_share_denominator) {
@@ -199,7 +199,7 @@ class colour_group {
               expand(bits, load_lanes(dense_g_ + n), load_lanes(g_ + i)),
               expand(bits, load_lanes(dense_b_ + n), load_lanes(b_ + i)));
       }
-      n += std::popcount(bits);
+      n += count_set(bits);
     }
     if (to_dense) {
       // The rest of the last dense batch: black with weight 0, which does not act.
@@ -251,23 +251,28 @@ COLORPHRASE_KERNEL void run_batch(const batch_chain& chain, const uint32_t* colo
   }
 }
 
-typedef uint64_t address_lanes __attribute__((vector_size(4 * sizeof(uint64_t))));
+// Slot addresses compared a register at a time: 8 where the set has 512-bit registers.
+constexpr int address_lane_count = lane_count == 16 ? 8 : 4;
+typedef uint64_t address_lanes __attribute__((vector_size(address_lane_count * sizeof(uint64_t))));
 static_assert(sizeof(unsigned char*) == sizeof(uint64_t));
 
 COLORPHRASE_KERNEL bool slots_consecutive(unsigned char* const* slots, size_t count) {
   const uint64_t first = reinterpret_cast<uint64_t>(slots[0]);
   constexpr size_t compared = 32;  // slots compared between early exits
-  address_lanes expected = {first, first + 1, first + 2, first + 3};
+  address_lanes expected;
+  for (int i = 0; i < address_lane_count; ++i) expected[i] = first + i;
   size_t j = 0;
   for (; j + compared <= count; j += compared) {
     address_lanes differ{};
-    for (size_t k = 0; k < compared; k += 4) {
+    for (size_t k = 0; k < compared; k += address_lane_count) {
       address_lanes named;
       std::memcpy(&named, slots + j + k, sizeof named);
       differ |= named ^ expected;
-      expected += 4;
+      expected += address_lane_count;
     }
-    if ((differ[0] | differ[1] | differ[2] | differ[3]) != 0) return false;
+    uint64_t any_differ = 0;
+    for (int i = 0; i < address_lane_count; ++i) any_differ |= differ[i];
+    if (any_differ != 0) return false;
   }
   for (; j < count; ++j)
     if (reinterpret_cast<uint64_t>(slots[j]) != first + j) return false;
