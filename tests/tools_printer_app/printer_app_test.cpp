@@ -133,7 +133,7 @@ class PrinterApp : public ::testing::Test {
       execl(COLORPHRASE_PRINTER_APP, COLORPHRASE_PRINTER_APP, "server", "-o",
             "listen-hostname=127.0.0.1", "-o", ("server-port=" + std::to_string(port_)).c_str(),
             "-o", ("state-directory=" + state_).c_str(), "-o", "log-level=debug", "-o",
-            "presets=" COLORPHRASE_EXAMPLE_PPD, static_cast<char*>(nullptr));
+            "presets=" COLORPHRASE_EXAMPLE_PRESETS, static_cast<char*>(nullptr));
       _exit(127);
     }
     ASSERT_GT(server_, 0);
@@ -241,6 +241,15 @@ class PrinterApp : public ::testing::Test {
 
   std::string log() { return raster_io::file_text(state_ + "/colorphrase-printer-app.log"); }
 
+  // The line of the log that holds `text`, or "".
+  std::string log_line(const std::string& text) {
+    const std::string all = log();
+    const size_t at = all.find(text);
+    if (at == std::string::npos) return "";
+    const size_t start = all.rfind('\n', at) + 1;  // 0 when there is no newline before it
+    return all.substr(start, all.find('\n', at) - start);
+  }
+
   raster_io::temp_dir dir_;
   std::string state_, out_;
   int port_ = 0;
@@ -270,15 +279,55 @@ TEST_F(PrinterApp, PhraseAsJobAttributeMatchesApply) {
 }
 
 TEST_F(PrinterApp, PresetAndToneMatchApply) {
+  // A preset of phrase, tone settings and mimic block, whose tone settings the job's replace:
+  // apply --preset with --tone does the same.
   const auto run = print("preset",
-                         "  ATTR keyword colorphrase-preset vividreds\n"
+                         "  ATTR keyword colorphrase-preset SoftPress\n"
                          "  ATTR text colorphrase-tone \"0.1,0.2,0,0,0,0.1\"\n");
   ASSERT_EQ(run.code, 0) << run.out << run.err;
-  const auto expected =
-      applied({"--phrase", "Make dark reds a lot more vivid.", "--tone", "0.1,0.2,0,0,0,0.1"});
+  const auto expected = applied({"--preset", "SoftPress", "--preset-dir",
+                                 COLORPHRASE_EXAMPLE_PRESETS, "--tone", "0.1,0.2,0,0,0,0.1"});
   const auto got = printed("preset");
   EXPECT_NE(got, page_.rgb) << "the page was not adjusted";
   EXPECT_TRUE(got == expected) << raster_io::first_difference(got, expected);
+  // The log writes a quote with a backslash before it.
+  EXPECT_TRUE(
+      log_line("the tone settings of preset \\\"SoftPress\\\" are ignored").starts_with("W ["))
+      << log();
+
+  // The queue lists the folder's presets.
+  const std::string test = dir_ / "attributes.test";
+  std::ofstream(test) << "{\n  OPERATION Get-Printer-Attributes\n"
+                      << "  GROUP operation-attributes-tag\n"
+                      << "  ATTR charset attributes-charset utf-8\n"
+                      << "  ATTR naturalLanguage attributes-natural-language en\n"
+                      << "  ATTR uri printer-uri $uri\n"
+                      << "  ATTR keyword requested-attributes colorphrase-preset-supported\n"
+                      << "  STATUS successful-ok\n"
+                      << "  EXPECT colorphrase-preset-supported WITH-VALUE SoftPress\n"
+                      << "  EXPECT colorphrase-preset-supported WITH-VALUE none\n}\n";
+  const auto listed = run_program(
+      COLORPHRASE_IPPTOOL,
+      {"-T", "20", "-t", "ipp://127.0.0.1:" + std::to_string(port_) + "/ipp/print/photo", test},
+      dir_.path());
+  EXPECT_EQ(listed.code, 0) << listed.out << listed.err;
+}
+
+TEST_F(PrinterApp, QueueDefaultPresetAndAMissingPreset) {
+  ASSERT_EQ(app({"modify", "-d", "photo", "-o", "colorphrase-preset-default=VividReds"}).code, 0);
+  ASSERT_EQ(print("default-preset", "").code, 0);
+  const auto expected =
+      applied({"--preset", "VividReds", "--preset-dir", COLORPHRASE_EXAMPLE_PRESETS});
+  const auto got = printed("default-preset");
+  EXPECT_NE(got, page_.rgb);
+  EXPECT_TRUE(got == expected) << raster_io::first_difference(got, expected);
+
+  // A preset the folder does not have: the job's message says so and the page passes unchanged.
+  const auto run = print("missing", "  ATTR keyword colorphrase-preset NoSuchPreset\n",
+                         "  EXPECT job-state-message WITH-VALUE \"/NoSuchPreset.*pass through "
+                         "unchanged/\"\n");
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_TRUE(printed("missing") == page_.rgb);
 }
 
 TEST_F(PrinterApp, QueueDefaultReachesJobsWithoutAPhrase) {
@@ -321,8 +370,8 @@ TEST_F(PrinterApp, MistypedPhraseWarnsWithTheRewrite) {
                          "blue[.]/\"\n"
                          "  EXPECT job-state-reasons WITH-VALUE warnings-detected\n");
   EXPECT_EQ(run.code, 0) << run.out << run.err;
-  EXPECT_NE(log().find("] [Job 1] colorphrase-text not fully understood: 0 rules"),
-            std::string::npos)
+  EXPECT_TRUE(
+      log_line("] [Job 1] colorphrase-text not fully understood: 0 rules").starts_with("W ["))
       << log();
   EXPECT_NE(log().find("would be understood as: Make reds more blue."), std::string::npos);
   // The job still prints, unchanged: no rule was built.

@@ -10,9 +10,6 @@
 
 namespace colorphrase::cups {
 
-namespace {
-
-// Takes each part from the first source that has it, and reports the others that had it.
 void choose_settings(const std::vector<setting_source>& sources, settings_report& report) {
   job_settings& settings = report.settings;
   const setting_source* text_from = nullptr;
@@ -42,8 +39,6 @@ void choose_settings(const std::vector<setting_source>& sources, settings_report
   }
   if (text_from != nullptr) settings.text_source = text_from->label;
 }
-
-}  // namespace
 
 settings_report read_job_settings(const char* options, const char* ppd_path) {
   settings_report report;

@@ -55,6 +55,11 @@ std::optional<std::array<float, N>> read_numbers(const char* name, const char* v
   return out;
 }
 
+// Takes each part (phrase, tone settings, mimic block) from the first of `sources` that has it,
+// and reports each other one that had it: a warning when the job named it, a note when it was the
+// queue's default.
+void choose_settings(const std::vector<setting_source>& sources, settings_report& report);
+
 // Reads the CUPS options string (argv[5] of a filter). Only the three options above and
 // colorphrase-preset (a preset's name, setting_source.h) are looked at, and, through the
 // printer's PPD at `ppd_path` (the PPD environment variable; may be null), the phrase a print

@@ -21,13 +21,13 @@ std::optional<std::array<float, N>> to_array(const std::optional<std::vector<flo
 }  // namespace
 
 std::optional<setting_source> preset_source(const std::string& name, bool named_by_job,
-                                            std::string* error) {
+                                            std::string* error, const std::string& folder) {
   if (!tools::is_preset_name(name)) {
     *error = "\"" + name + "\" is not a preset name (letters, digits, '-' and '_')";
     return std::nullopt;
   }
   tools::preset_error why;
-  auto found = tools::find_preset(name, tools::preset_folder(""), &why);
+  auto found = tools::find_preset(name, tools::preset_folder(folder), &why);
   if (!found) {
     *error = why.message;
     return std::nullopt;

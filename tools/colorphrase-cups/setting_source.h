@@ -20,10 +20,10 @@ struct setting_source {
   std::optional<std::array<float, 19>> mimic;  // curve strength, then six target colours
 };
 
-// The preset `name` from the presets folder (the environment's COLORPHRASE_PRESET_DIR, else the
-// installed one; a job names presets, never files). nullopt with `error` set when there is none
-// or it is not valid.
+// The preset `name` from the presets folder (`folder` when given, else the environment's
+// COLORPHRASE_PRESET_DIR, else the installed one; a job names presets, never files). nullopt with
+// `error` set when there is none or it is not valid.
 std::optional<setting_source> preset_source(const std::string& name, bool named_by_job,
-                                            std::string* error);
+                                            std::string* error, const std::string& folder = "");
 
 }  // namespace colorphrase::cups

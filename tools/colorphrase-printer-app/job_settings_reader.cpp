@@ -2,7 +2,7 @@
 #include "job_settings_reader.h"
 
 #include <optional>
-#include <string>
+#include <vector>
 
 #include "queue_options.h"
 
@@ -10,100 +10,90 @@ namespace colorphrase::printer_app {
 
 namespace {
 
-// A value of the job's own attributes, or of the queue's NAME-default; an empty text counts as
+// The values of one job's attributes, or of its queue's NAME-default; an empty text counts as
 // not given.
-class setting_source {
+class attribute_reader {
  public:
-  explicit setting_source(pappl_job_t* job)
+  explicit attribute_reader(pappl_job_t* job)
       : job_(job), defaults_(papplPrinterGetDriverAttributes(papplJobGetPrinter(job))) {}
-  ~setting_source() { ippDelete(defaults_); }
-  setting_source(const setting_source&) = delete;
-  setting_source& operator=(const setting_source&) = delete;
+  ~attribute_reader() { ippDelete(defaults_); }
+  attribute_reader(const attribute_reader&) = delete;
+  attribute_reader& operator=(const attribute_reader&) = delete;
 
-  std::optional<std::string> job(const char* name) const {
-    return value_of(papplJobGetAttribute(job_, name));
-  }
-  std::optional<std::string> queue(const char* name) const {
-    return value_of(
-        ippFindAttribute(defaults_, (std::string(name) + "-default").c_str(), IPP_TAG_ZERO));
-  }
-  std::optional<std::string> job_or_queue(const char* name) const {
-    auto value = job(name);
-    return value ? value : queue(name);
-  }
-
- private:
-  static std::optional<std::string> value_of(ipp_attribute_t* attr) {
+  std::optional<std::string> value(const char* name, bool of_job) const {
+    ipp_attribute_t* attr =
+        of_job
+            ? papplJobGetAttribute(job_, name)
+            : ippFindAttribute(defaults_, (std::string(name) + "-default").c_str(), IPP_TAG_ZERO);
     const char* text = attr != nullptr ? ippGetString(attr, 0, nullptr) : nullptr;
     if (text == nullptr || *text == '\0') return std::nullopt;
     return std::string(text);
   }
 
+ private:
   pappl_job_t* job_;
   ipp_t* defaults_;
 };
 
-struct phrase_choice {
-  std::string text;
-  std::string source;
-};
-
-// The preset named `name`, or nullopt with a warning when the queue has none of that name.
-std::optional<phrase_choice> preset_phrase(const std::string& name, const char* whose,
-                                           const preset_list& presets,
-                                           std::vector<std::string>& warnings) {
-  if (name == no_preset) return std::nullopt;
-  if (const preset* p = presets.find(name)) {
-    return phrase_choice{p->text, std::string(whose) + " preset \"" + name + "\""};
+// The job's (or the queue's) own phrase, tone settings and mimic block, one source each.
+void add_attribute_sources(const attribute_reader& reader, bool of_job,
+                           std::vector<cups::setting_source>& sources,
+                           std::vector<std::string>& errors) {
+  const std::string whose = of_job ? "" : "the queue's default ";
+  auto source = [&](const char* name) {
+    cups::setting_source s;
+    s.label = whose + name;
+    s.named_by_job = of_job;
+    return s;
+  };
+  if (auto text = reader.value(text_attribute, of_job)) {
+    auto s = source(text_attribute);
+    s.text = std::move(*text);
+    sources.push_back(std::move(s));
   }
-  std::string known;
-  for (const auto& p : presets.presets) known += (known.empty() ? "" : ", ") + p.name;
-  warnings.push_back(std::string(whose) + " preset \"" + name + "\" is not one of this queue's (" +
-                     (known.empty() ? std::string("it has none") : known) + "); it is ignored");
-  return std::nullopt;
+  if (auto tone = reader.value(tone_attribute, of_job)) {
+    auto s = source(tone_attribute);
+    s.tone = cups::read_numbers<6>(s.label.c_str(), tone->c_str(), errors);
+    sources.push_back(std::move(s));
+  }
+  if (auto mimic = reader.value(mimic_attribute, of_job)) {
+    auto s = source(mimic_attribute);
+    s.mimic = cups::read_numbers<19>(s.label.c_str(), mimic->c_str(), errors);
+    sources.push_back(std::move(s));
+  }
+}
+
+void add_preset_source(const std::string& name, bool of_job, const std::string& folder,
+                       std::vector<cups::setting_source>& sources,
+                       std::vector<std::string>& errors) {
+  std::string why;
+  if (auto preset = cups::preset_source(name, of_job, &why, folder)) {
+    sources.push_back(std::move(*preset));
+  } else {
+    errors.push_back(std::string(of_job ? "" : "the queue's default ") + preset_attribute + ": " +
+                     why);
+  }
 }
 
 }  // namespace
 
-cups::settings_report read_job_settings(pappl_job_t* job, const preset_list& presets) {
+cups::settings_report read_job_settings(pappl_job_t* job, const std::string& preset_folder) {
   cups::settings_report report;
-  const setting_source source(job);
-
-  if (auto tone = source.job_or_queue(tone_attribute)) {
-    report.settings.tone = cups::read_numbers<6>(tone_attribute, tone->c_str(), report.errors);
-  }
-  if (auto mimic = source.job_or_queue(mimic_attribute)) {
-    report.settings.mimic = cups::read_numbers<19>(mimic_attribute, mimic->c_str(), report.errors);
-  }
-
-  // Every phrase the job and the queue name, the winner first.
-  std::vector<phrase_choice> phrases;
-  if (auto text = source.job(text_attribute)) phrases.push_back({*text, text_attribute});
-  const auto job_preset = source.job(preset_attribute);
-  if (job_preset) {
-    if (auto p = preset_phrase(*job_preset, "the job's", presets, report.warnings)) {
-      phrases.push_back(std::move(*p));
-    }
+  const attribute_reader reader(job);
+  std::vector<cups::setting_source> sources;
+  add_attribute_sources(reader, true, sources, report.errors);
+  const auto job_preset = reader.value(preset_attribute, true);
+  if (job_preset && *job_preset != no_preset) {
+    add_preset_source(*job_preset, true, preset_folder, sources, report.errors);
   }
   if (job_preset != no_preset) {
-    if (auto text = source.queue(text_attribute)) {
-      phrases.push_back({*text, std::string("the queue's default ") + text_attribute});
-    }
-    if (auto name = source.queue(preset_attribute)) {
-      if (auto p = preset_phrase(*name, "the queue's default", presets, report.warnings)) {
-        phrases.push_back(std::move(*p));
-      }
+    add_attribute_sources(reader, false, sources, report.errors);
+    const auto queue_preset = reader.value(preset_attribute, false);
+    if (queue_preset && *queue_preset != no_preset) {
+      add_preset_source(*queue_preset, false, preset_folder, sources, report.errors);
     }
   }
-  if (phrases.empty()) return report;
-  report.settings.text = phrases.front().text;
-  report.settings.text_source = phrases.front().source;
-  // Only the job's own choices are worth a word: a queue default left out is the usual case.
-  for (size_t i = 1; i < phrases.size(); ++i) {
-    if (phrases[i].source.starts_with("the queue's")) break;
-    report.warnings.push_back("the phrase of " + phrases[i].source +
-                              " is ignored: " + phrases.front().source + " is used");
-  }
+  cups::choose_settings(sources, report);
   return report;
 }
 

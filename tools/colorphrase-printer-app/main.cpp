@@ -4,7 +4,7 @@
 //
 //   colorphrase-printer-app server -o server-port=8632 -o state-directory=DIR
 //   colorphrase-printer-app add -d myprinter -m colorphrase-pwg -v socket://printer.local
-//   colorphrase-printer-app submit -d myprinter -o colorphrase-preset=warmskin photo.jpg
+//   colorphrase-printer-app submit -d myprinter -o colorphrase-preset=WarmSkin photo.jpg
 //
 // The sub-commands are the framework's own; server_system.h lists the server's options.
 #include <unistd.h>

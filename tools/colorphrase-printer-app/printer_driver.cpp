@@ -36,8 +36,8 @@ pappl_media_col_t media(const char* name, int width, int length) {
 bool describe_driver(pappl_system_t* /*system*/, const char* /*driver_name*/,
                      const char* /*device_uri*/, const char* /*device_id*/,
                      pappl_pr_driver_data_t* d, ipp_t** driver_attrs, void* data) {
-  const auto& presets = static_cast<app_context*>(data)->presets;
-  d->extension = const_cast<preset_list*>(&presets);
+  auto* context = static_cast<app_context*>(data);
+  d->extension = context;
   d->rstartjob_cb = start_job;
   d->rstartpage_cb = start_page;
   d->rwriteline_cb = write_line;
@@ -82,7 +82,7 @@ bool describe_driver(pappl_system_t* /*system*/, const char* /*driver_name*/,
   d->type[0] = "stationery";
   d->num_vendor = static_cast<int>(std::size(vendor_attributes));
   for (int i = 0; i < d->num_vendor; ++i) d->vendor[i] = vendor_attributes[i];
-  *driver_attrs = make_option_attributes(presets);
+  *driver_attrs = make_option_attributes(context->preset_names);
   return true;
 }
 

@@ -12,8 +12,8 @@ inline constexpr const char* driver_name = "colorphrase-pwg";
 // The driver list for the framework.
 extern pappl_pr_driver_t drivers[1];
 
-// Fills in what a queue of the driver supports. `data` is the app_context; its preset list is kept
-// as the driver's extension for the raster callbacks.
+// Fills in what a queue of the driver supports. `data` is the app_context, kept as the driver's
+// extension for the raster callbacks.
 bool describe_driver(pappl_system_t* system, const char* driver_name, const char* device_uri,
                      const char* device_id, pappl_pr_driver_data_t* driver_data,
                      ipp_t** driver_attrs, void* data);

@@ -6,10 +6,10 @@
 
 namespace colorphrase::printer_app {
 
-ipp_t* make_option_attributes(const preset_list& presets) {
+ipp_t* make_option_attributes(const std::vector<std::string>& preset_names) {
   ipp_t* attrs = ippNew();
   std::vector<const char*> names{no_preset};
-  for (const auto& p : presets.presets) names.push_back(p.name.c_str());
+  for (const auto& name : preset_names) names.push_back(name.c_str());
   ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD,
                 (std::string(preset_attribute) + "-supported").c_str(),
                 static_cast<int>(names.size()), nullptr, names.data());

@@ -3,28 +3,32 @@
 //
 // The phrase, tone settings and mimic block are text attributes without an -supported list: the
 // application's own `submit -o NAME=VALUE` sends nothing for a text option that declares one. The
-// preset is a keyword from colorphrase-preset-supported ("none" and the preset names).
+// preset is a keyword from colorphrase-preset-supported: "none" and the names of the presets
+// folder, as the CUPS filter's colorphrase-preset takes them.
 #pragma once
 
 #include <cups/cups.h>
 
+#include <string>
+#include <vector>
+
 #include "job_settings.h"
-#include "preset_list.h"
+#include "setting_source.h"
 
 namespace colorphrase::printer_app {
 
 inline constexpr const char* text_attribute = cups::text_option;
 inline constexpr const char* tone_attribute = cups::tone_option;
 inline constexpr const char* mimic_attribute = cups::mimic_option;
-inline constexpr const char* preset_attribute = "colorphrase-preset";
+inline constexpr const char* preset_attribute = cups::preset_name_option;
 inline constexpr const char* no_preset = "none";
 
 // The names a driver lists in its vendor attributes, in the order the web page shows them.
 inline constexpr const char* vendor_attributes[] = {preset_attribute, text_attribute,
                                                     tone_attribute, mimic_attribute};
 
-// The driver attributes that describe the options: the preset list and every default (empty
+// The driver attributes that describe the options: the preset names and every default (empty
 // text, no preset), so that the web page and Get-Printer-Attributes show them.
-ipp_t* make_option_attributes(const preset_list& presets);
+ipp_t* make_option_attributes(const std::vector<std::string>& preset_names);
 
 }  // namespace colorphrase::printer_app

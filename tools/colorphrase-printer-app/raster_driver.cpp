@@ -15,7 +15,7 @@
 #include "job_settings_reader.h"
 #include "page_geometry.h"
 #include "phrase_limits.h"
-#include "preset_list.h"
+#include "server_system.h"
 
 namespace colorphrase::printer_app {
 
@@ -58,15 +58,17 @@ ssize_t write_to_device(void* self, unsigned char* data, size_t length) {
 
 job_state* state_of(pappl_job_t* job) { return static_cast<job_state*>(papplJobGetData(job)); }
 
-const preset_list& presets_of(pappl_job_t* job) {
-  static const preset_list none;
+// The folder of the presets jobs name.
+std::string preset_folder_of(pappl_job_t* job) {
   pappl_pr_driver_data_t data;
   papplPrinterGetDriverData(papplJobGetPrinter(job), &data);
-  return data.extension != nullptr ? *static_cast<const preset_list*>(data.extension) : none;
+  return data.extension != nullptr ? static_cast<const app_context*>(data.extension)->preset_folder
+                                   : std::string();
 }
 
 void prepare(pappl_job_t* job, job_state& state) {
   for (const auto& warning : state.report.warnings) log_job(job, PAPPL_LOGLEVEL_WARN, warning);
+  for (const auto& note : state.report.notes) log_job(job, PAPPL_LOGLEVEL_INFO, note);
   for (const auto& error : state.report.errors) {
     log_job(job, PAPPL_LOGLEVEL_ERROR, error + "; the pages pass through unchanged");
     papplJobSetMessage(job, "%s", (error + "; the pages pass through unchanged").c_str());
@@ -105,7 +107,7 @@ bool flush_band(job_state& state) {
 
 bool start_job(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* device) {
   auto state = std::make_unique<job_state>();
-  state->report = read_job_settings(job, presets_of(job));
+  state->report = read_job_settings(job, preset_folder_of(job));
   prepare(job, *state);
   state->device = device;
   state->output = cupsRasterOpenIO(&write_to_device, state.get(), CUPS_RASTER_WRITE_PWG);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/preset_file.h"
 #include "printer_driver.h"
 
 namespace colorphrase::printer_app {
@@ -137,12 +138,10 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void* data)
     return nullptr;
   }
 
-  std::vector<std::string> skipped;
-  context.presets =
-      read_presets(option(num_options, options, "presets", COLORPHRASE_DEFAULT_PRESETS), skipped);
-  if (!context.presets.error.empty()) {
-    std::fprintf(stderr, "%s: warning: no presets: %s\n", program, context.presets.error.c_str());
-  }
+  context.preset_folder = tools::preset_folder(option(num_options, options, "presets", ""));
+  const tools::preset_listing listing = tools::list_presets(context.preset_folder);
+  context.preset_names.clear();
+  for (const auto& p : listing.presets) context.preset_names.push_back(p.name);
 
   pappl_system_t* system = papplSystemCreate(
       PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE | PAPPL_SOPTIONS_WEB_LOG, program,
@@ -160,10 +159,9 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void* data)
   // A NULL footer breaks every web page, so the system always has one.
   papplSystemSetFooterHTML(system, footer_html);
   papplSystemSetPrinterDrivers(system, 1, drivers, nullptr, nullptr, describe_driver, &context);
-  for (const auto& line : skipped) papplLog(system, PAPPL_LOGLEVEL_WARN, "%s", line.c_str());
-  if (!context.presets.error.empty()) {
-    papplLog(system, PAPPL_LOGLEVEL_WARN, "no presets: %s", context.presets.error.c_str());
-  }
+  for (const auto& line : listing.errors) papplLog(system, PAPPL_LOGLEVEL_WARN, "%s", line.c_str());
+  papplLog(system, PAPPL_LOGLEVEL_INFO, "%d presets from %s",
+           static_cast<int>(context.preset_names.size()), context.preset_folder.c_str());
 
   // The drivers must be known before the state is loaded: loading makes the queues.
   static std::string state_file;

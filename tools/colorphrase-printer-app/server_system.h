@@ -8,22 +8,23 @@
 //                          else $XDG_STATE_HOME/NAME or ~/.local/state/NAME)
 //   log-file=FILE          the log ("-" for standard error; default DIR/NAME.log)
 //   log-level=LEVEL        debug, info, warn, error or fatal (default info)
-//   presets=FILE           the PPD whose presets the queues offer (default the CUPS filter's)
+//   presets=DIR            the folder of NAME.preset files the queues offer (default
+//                          $COLORPHRASE_PRESET_DIR, else the installed presets)
 #pragma once
 
 #include <cups/cups.h>
 #include <pappl/pappl.h>
 
 #include <string>
-
-#include "preset_list.h"
+#include <vector>
 
 namespace colorphrase::printer_app {
 
 // What the process shares with the framework's callbacks.
 struct app_context {
-  std::string name;     // the program's name, which also names its socket
-  preset_list presets;  // read when the server starts
+  std::string name;                       // the program's name, which also names its socket
+  std::string preset_folder;              // where the presets jobs name are read from
+  std::vector<std::string> preset_names;  // the presets offered, listed when the server starts
 };
 
 // The framework's system callback for the `server` sub-command; `data` is the app_context.
