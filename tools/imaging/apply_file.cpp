@@ -102,11 +102,7 @@ std::string file_job::data_warnings() {
   vips_log log = take_vips_log();
   for (auto& text : log.notes) log_.notes.push_back(std::move(text));
   for (auto& text : log.metadata) log_.metadata.push_back(std::move(text));
-  std::string reason;
-  for (const auto& warning : log.warnings) reason += (reason.empty() ? "" : "; ") + warning;
-  // A tile the loader could not read may leave the write to succeed with the tile blank.
-  if (reason.empty() && log.tile_failed) reason = "a tile could not be read";
-  return reason;
+  return data_fault(log);
 }
 
 }  // namespace
@@ -223,12 +219,16 @@ std::optional<attempt_result> file_job::open_input() {
       return fail(exit_usage, name,
                   rule_text(input_case::pages_to_single_page,
                             std::to_string(pages_) + " pages and " + extension_ + " holds one"));
-    settings_.emplace_back(options_.page > 0 ? "page" : "n",
-                           options_.page > 0 ? std::to_string(options_.page - 1) : "-1");
-    image_ = open_image(source_, loader_, settings_, &error);
+    if (options_.page > 0) {
+      settings_.emplace_back("page", std::to_string(options_.page - 1));
+      image_ = open_image(source_, loader_, settings_, &error);
+    } else {
+      paged_image opened = open_all_pages(source_, loader_, settings_, &error);
+      if (opened.pages_differ)
+        return fail(exit_usage, name, rule_text(input_case::pages_differ, std::to_string(pages_)));
+      image_ = std::move(opened.image);
+    }
     if (!image_) return fail(exit_input, name, "cannot read: " + error);
-    if (options_.page == 0 && vips_image_get_page_height(image_.get()) == image_.get()->Ysize)
-      return fail(exit_usage, name, rule_text(input_case::pages_differ, std::to_string(pages_)));
   }
   // The loader by its class name: VipsForeignLoadTiffFile, VipsForeignLoadTiffBuffer.
   if (loader_.find("LoadTiff") != std::string::npos) tiff_ = read_tiff_fields(source_);
@@ -261,16 +261,9 @@ std::optional<attempt_result> file_job::prepare() {
   for (const auto& text : prepared.notes) note(name, text);
   image_ = std::move(prepared.image);
   if (tiff_.resolution_without_unit) {
-    // The numbers of a resolution without a unit are meant as dots per inch by the writers
-    // that leave the unit out; libvips took them as pixels per millimetre.
-    const double dots = vips_image_get_xres(image_.get());
-    image_ref inches;
-    if (vips_copy(image_.get(), inches.out(), "xres", dots / 25.4, "yres",
-                  vips_image_get_yres(image_.get()) / 25.4, nullptr) != 0)
-      return fail(exit_input, name, take_vips_error());
-    vips_image_set_string(inches.get(), "resolution-unit", "in");
-    image_ = std::move(inches);
-    note(name, rule_text(input_case::resolution_no_unit, number_text(dots)));
+    std::string text;
+    if (!resolution_in_inches(&image_, &text)) return fail(exit_input, name, text);
+    note(name, text);
   }
   return std::nullopt;
 }

@@ -84,11 +84,14 @@ paged_image open_all_pages(const image_source& source, const std::string& loader
       loader.find("gif") != std::string::npos || loader.find("Webp") != std::string::npos;
   if (result.pages <= 1 || !loader_has(loader, "n")) return result;
   settings.emplace_back("n", "-1");
-  std::string ignored;
-  image_ref all = open_image(source, loader, settings, &ignored);
-  // libvips refuses pages of different sizes in one image (or leaves page-height unset).
+  image_ref all = open_image(source, loader, settings, error);
+  // libvips refuses pages of different sizes in one image, or leaves page-height unset.
+  if (!all && error->find(" differs from page ") == std::string::npos) {
+    result.image.reset();
+    return result;
+  }
   if (!all || vips_image_get_page_height(all.get()) == all.get()->Ysize) {
-    vips_error_clear();
+    error->clear();
     result.pages_differ = true;
     return result;
   }
@@ -109,6 +112,8 @@ image_ref open_image(const image_source& source, const std::string& loader,
     *error = take_vips_error();
     return image_ref();
   }
+  // Built without libvips' operation cache: a process that opens many files (serve, Python)
+  // must never get an earlier open of the same name, or of bytes at the same address, back.
   // The file name is set as a property, so that brackets in it are not read as options.
   if (bounded) {
     void* copy = g_memdup2(bounded->data(), bounded->size());
@@ -127,7 +132,7 @@ image_ref open_image(const image_source& source, const std::string& loader,
     if (has_argument(operation, name.c_str()))
       options += (options.empty() ? "" : ",") + name + "=" + value;
   if ((!options.empty() && vips_object_set_from_string(VIPS_OBJECT(operation), options.c_str())) ||
-      vips_cache_operation_buildp(&operation) != 0) {
+      vips_object_build(VIPS_OBJECT(operation)) != 0) {
     *error = take_vips_error();
     vips_object_unref_outputs(VIPS_OBJECT(operation));
     g_object_unref(operation);

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "imaging/tiff_fields.h"
 
+#include "imaging/format_policy.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -101,6 +104,22 @@ tiff_fields read_tiff_fields(const image_source& source) {
                                    unit == RESUNIT_NONE;
   TIFFClose(tiff);
   return fields;
+}
+
+bool resolution_in_inches(image_ref* image, std::string* text) {
+  const double dots = vips_image_get_xres(image->get());
+  image_ref inches;
+  if (vips_copy(image->get(), inches.out(), "xres", dots / 25.4, "yres",
+                vips_image_get_yres(image->get()) / 25.4, nullptr) != 0) {
+    *text = take_vips_error();
+    return false;
+  }
+  vips_image_set_string(inches.get(), "resolution-unit", "in");
+  *image = std::move(inches);
+  char number[32];
+  std::snprintf(number, sizeof number, "%g", dots);
+  *text = rule_text(input_case::resolution_no_unit, number);
+  return true;
 }
 
 }  // namespace colorphrase::tools

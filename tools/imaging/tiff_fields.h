@@ -18,4 +18,9 @@ struct tiff_fields {
 };
 tiff_fields read_tiff_fields(const image_source& source);
 
+// For an image whose TIFF resolution has no unit: the numbers taken as dots per inch, as the
+// writers that leave the unit out mean them (libvips took them as pixels per millimetre).
+// `text` is the note to give, or on failure (false) libvips' error.
+bool resolution_in_inches(image_ref* image, std::string* text);
+
 }  // namespace colorphrase::tools

@@ -87,4 +87,11 @@ vips_log take_vips_log() {
   return log;
 }
 
+std::string data_fault(const vips_log& log) {
+  std::string reason;
+  for (const auto& warning : log.warnings) reason += (reason.empty() ? "" : "; ") + warning;
+  if (reason.empty() && log.tile_failed) reason = "a tile could not be read";
+  return reason;
+}
+
 }  // namespace colorphrase::tools

@@ -66,4 +66,8 @@ struct vips_log {
 };
 vips_log take_vips_log();
 
+// What in `log` fails the input, as one reason: its warnings about the pixel data, or a tile
+// that could not be read (the write may succeed with that tile blank); "" when nothing does.
+std::string data_fault(const vips_log& log);
+
 }  // namespace colorphrase::tools

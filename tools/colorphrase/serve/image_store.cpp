@@ -10,6 +10,7 @@
 #include "imaging/input_preparation.h"
 #include "imaging/metadata_bounds.h"
 #include "imaging/profile_keeping.h"
+#include "imaging/tiff_fields.h"
 
 namespace colorphrase::serve {
 
@@ -53,20 +54,18 @@ store_result decode(VipsImage* loaded, uint64_t max_pixels) {
     result.error = prepared.error;
     return result;
   }
-  // A tile the loader could not read is only a warning to libvips, and the copy would succeed
-  // with that tile blank. The warnings are one list for the process, so decodes take turns.
+  // A fault in the pixel data is only a warning to libvips, and the copy would succeed with a
+  // tile blank. The warnings are one list for the process, so decodes take turns.
   static std::mutex decode_turn;
   const std::lock_guard<std::mutex> turn(decode_turn);
   tools::take_vips_log();
   VipsImage* memory = vips_image_copy_memory(prepared.image.get());
   const tools::vips_log log = tools::take_vips_log();
-  if (memory != nullptr && log.tile_failed) {
+  const std::string fault = tools::data_fault(log);
+  if (memory != nullptr && !fault.empty()) {
     g_object_unref(memory);
     result.status = 422;
-    result.error =
-        "the image data is truncated or corrupt (" +
-        (log.warnings.empty() ? std::string("a tile could not be read") : log.warnings.front()) +
-        ")";
+    result.error = rule_text(tools::input_case::data_warning, fault);
     return result;
   }
   if (memory == nullptr) {
@@ -159,6 +158,18 @@ store_result open_source(const tools::image_source& source, uint64_t max_pixels)
       return result;
     }
     image->height = page_height;
+  }
+  if (loader.find("LoadTiff") != std::string::npos &&
+      tools::read_tiff_fields(source).resolution_without_unit) {
+    std::string text;
+    if (!tools::resolution_in_inches(&image->image, &text)) {
+      result.image.reset();
+      result.status = 500;
+      result.error = text;
+      return result;
+    }
+    if (image->pages) tools::resolution_in_inches(&image->pages, &text);
+    image->notes.push_back(text);
   }
   image->lost = losses(*image, opened);
   return result;
