@@ -123,4 +123,31 @@ TEST_F(cli_test, metadata_past_its_bound_is_dropped_in_every_format) {
   }
 }
 
+#ifndef COLORPHRASE_CLI_SANITIZED
+// Four texts of just under 1 MiB each are within the bounds, and GLib allocates each: under a
+// tight address-space limit one of those allocations fails, somewhere in the sweep. GLib would
+// end the process with SIGTRAP; the program ends with its own message and exit code 3.
+TEST_F(cli_test, a_failed_allocation_in_glib_ends_the_run_with_out_of_memory) {
+  std::vector<std::string> texts;
+  for (const char* keyword : {"T1", "T2", "T3", "T4"})
+    texts.push_back(ztxt_chunk(keyword, (1 << 20) - 64));
+  write_file(path("in.png"), png_with_chunks(texts));
+  for (int limit = 130000; limit <= 260000; limit += 10000) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+    const run_result result =
+        run({"apply", path("in.png"), path("out.png"), "--phrase", "Make reds more vivid.", "-q"},
+            "/dev/null", "ulimit -v " + std::to_string(limit) + ";");
+    EXPECT_TRUE(result.code == 0 || result.code == 3) << result.code << " " << result.err;
+    if (result.err.find("failed to allocate") != std::string::npos) {
+      EXPECT_EQ(result.code, 3);
+      EXPECT_NE(result.err.find("colorphrase: error: out of memory"), std::string::npos)
+          << result.err;
+    }
+    EXPECT_EQ(result.err.find("corrupt"), std::string::npos) << result.err;
+    EXPECT_EQ(stray_files({"in.png", "out.png"}), std::vector<std::string>{});
+    fs::remove(path("out.png"));
+  }
+}
+#endif
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "common/exit_codes.h"
 #include "common/terminal_text.h"
 #include "imaging/memory_limit.h"
+#include "imaging/glib_failures.h"
 #include "imaging/vips_support.h"
 #include "number_arguments.h"
 
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
   // Every run reads its files afresh: a cached load would hide a file changed in place.
   vips_cache_set_max(0);
   capture_vips_warnings();
+  end_cleanly_on_glib_failure(cli_program);
   remove_temporaries_on_signal();
   int code = exit_output;
   try {

@@ -52,8 +52,7 @@ void release_slot(int slot) {
 
 extern "C" void remove_temporaries_and_reraise(int signal_number) {
   const int saved_errno = errno;
-  for (auto& slot : cleanup_table)
-    if (slot.ready.load()) unlink(slot.path);
+  remove_temporaries_now();
   // SA_RESETHAND has restored the default action, and the signal stays blocked until this
   // handler returns: then it is delivered again and ends the process as it would have.
   ::raise(signal_number);
@@ -259,6 +258,11 @@ void atomic_file::discard() noexcept {
   }
   release_slot(slot_);
   slot_ = -1;
+}
+
+void remove_temporaries_now() noexcept {
+  for (auto& slot : cleanup_table)
+    if (slot.ready.load()) unlink(slot.path);
 }
 
 void remove_temporaries_on_signal() {

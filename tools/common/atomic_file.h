@@ -73,4 +73,8 @@ std::string name_suffix(const std::filesystem::path& path);
 // write fail with "File too large" and is reported like any other write error. Idempotent.
 void remove_temporaries_on_signal();
 
+// Removes every open temporary file at once, allocating nothing: for a process about to end
+// without unwinding (a failed allocation deep in a library).
+void remove_temporaries_now() noexcept;
+
 }  // namespace colorphrase::tools

@@ -87,6 +87,7 @@ void classify_failure(const std::string& error, const pass_state* state, save_ou
                             error.find("unable to create thread") != std::string::npos;
   outcome->out_of_memory = error.find("out of memory") != std::string::npos ||
                            error.find("Cannot allocate memory") != std::string::npos ||
+                           error.find("insufficient memory") != std::string::npos ||  // libpng
                            (state != nullptr && g_atomic_int_get(&state->out_of_memory));
   outcome->input_failed = !outcome->threads_failed && !outcome->out_of_memory && state != nullptr &&
                           g_atomic_int_get(&state->input_failed);
