@@ -15,8 +15,8 @@
 #include "common/error_printer.h"
 #include "common/exit_codes.h"
 #include "common/terminal_text.h"
-#include "imaging/memory_limit.h"
 #include "imaging/glib_failures.h"
+#include "imaging/memory_limit.h"
 #include "imaging/vips_support.h"
 #include "number_arguments.h"
 
