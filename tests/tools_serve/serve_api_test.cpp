@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/core_interface.h"
+#include "decoded_image.h"
 #include "raw_http.h"
 #include "server_process.h"
 #include "temp_dir.h"
@@ -30,34 +31,11 @@ namespace {
 
 using json = nlohmann::json;
 using serve_test::connect_to;
+using serve_test::decode_png;
+using serve_test::decoded;
 using serve_test::read_answer;
 using serve_test::request_head;
 using serve_test::server_process;
-
-struct decoded {
-  int width = 0;
-  int height = 0;
-  int bands = 0;
-  std::vector<uint8_t> pixels;
-};
-
-decoded decode_png(const std::string& bytes) {
-  decoded out;
-  VipsImage* image = vips_image_new_from_buffer(bytes.data(), bytes.size(), "", nullptr);
-  if (image == nullptr) {
-    vips_error_clear();
-    return out;
-  }
-  size_t size = 0;
-  void* memory = vips_image_write_to_memory(image, &size);
-  out.width = image->Xsize;
-  out.height = image->Ysize;
-  out.bands = image->Bands;
-  out.pixels.assign(static_cast<uint8_t*>(memory), static_cast<uint8_t*>(memory) + size);
-  g_free(memory);
-  g_object_unref(image);
-  return out;
-}
 
 // The library's own bytes for RGB pixels.
 std::vector<uint8_t> library_pass(const decoded& image, const char* phrase, const float* tone,

@@ -69,7 +69,8 @@ parsed_request parse_render_request(std::string_view body) {
   for (const auto& [key, value] : root.items()) {
     if (value.is_null()) continue;
     parsed.member = key;  // kept only when the member is refused
-    if (key == "image" || key == "phrase" || key == "view" || key == "format") {
+    if (key == "image" || key == "phrase" || key == "view" || key == "format" || key == "name" ||
+        key == "description") {
       if (!value.is_string()) {
         error = key + ": expected a string";
         return parsed;
@@ -85,6 +86,10 @@ parsed_request parse_render_request(std::string_view body) {
         request.inputs.phrase = text;
       } else if (key == "format") {
         request.format = text;
+      } else if (key == "name") {
+        request.name = text;
+      } else if (key == "description") {
+        request.description = text;
       } else if (text == "after" || text == "before" || text == "change" || text == "weight") {
         request.view = text == "after"    ? render_view::after
                        : text == "before" ? render_view::before
@@ -109,8 +114,8 @@ parsed_request parse_render_request(std::string_view body) {
       if (key == "rule") request.rule = static_cast<size_t>(*count);
     } else {
       error = "unknown member \"" + key +
-              "\" (the members are image, phrase, tone, mimic, width, view, format, rule, x and "
-              "y)";
+              "\" (the members are image, phrase, tone, mimic, width, view, format, rule, x, y, "
+              "name and description)";
       parsed.unknown_member = true;
       return parsed;
     }

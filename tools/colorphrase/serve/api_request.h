@@ -15,9 +15,10 @@ struct render_request {
   tools::adjustment_inputs inputs;
   std::optional<int> width;  // absent: full size
   render_view view = render_view::after;
-  std::string format;       // downloads only
-  size_t rule = 0;          // the weight view's rule, counted from 0
-  std::optional<int> x, y;  // a pixel of the scaled image, for /api/pixel
+  std::string format;             // downloads only
+  size_t rule = 0;                // the weight view's rule, counted from 0
+  std::string name, description;  // a saved preset's
+  std::optional<int> x, y;        // a pixel of the scaled image, for /api/pixel
 };
 
 struct parsed_request {
@@ -29,8 +30,8 @@ struct parsed_request {
 
 // {"image": "chart", "phrase": "...", "tone": [6 numbers] or "0.1,0,0,0,0,0", "mimic": [19
 // numbers] or the text of a mimic file, "width": 640, "view": "after"|"before"|"change",
-// "format": "cube", "rule": 0, "x": 10, "y": 20}: every member is optional; null means absent; an
-// unknown member is refused.
+// "format": "cube", "rule": 0, "x": 10, "y": 20, "name": "MyLook", "description": "..."}: every
+// member is optional; null means absent; an unknown member is refused.
 parsed_request parse_render_request(std::string_view body);
 
 }  // namespace colorphrase::serve

@@ -8,6 +8,7 @@
 
 #include "common/core_interface.h"
 #include "common/number_list.h"
+#include "common/preset_file.h"
 #include "imaging/format_policy.h"
 #include "luts/cube_writer.h"
 #include "luts/hald_writer.h"
@@ -37,6 +38,7 @@ const format_entry formats[] = {
     {"preset", "text/plain; charset=utf-8", "preset.txt"},
     {"tone", "text/plain; charset=utf-8", "tone.txt"},
     {"mimic", "text/plain; charset=utf-8", "mimic.txt"},
+    {"preset-file", "text/plain; charset=utf-8", ".preset"},
 };
 
 const format_entry* find_format(const std::string& format) {
@@ -78,7 +80,8 @@ std::string file_stem(const std::string& name) {
 }  // namespace
 
 download_file make_download(const stored_image& image, const tools::adjustment_inputs& inputs,
-                            const std::string& format, std::chrono::milliseconds time_limit) {
+                            const std::string& format, std::chrono::milliseconds time_limit,
+                            const preset_label& label) {
   download_file file;
   const format_entry* entry = find_format(format);
   auto fail = [&](int status, const std::string& error) {
@@ -110,6 +113,21 @@ download_file make_download(const stored_image& image, const tools::adjustment_i
   if (format == "preset") {
     if (!inputs.phrase) return fail(400, "there is no phrase to save");
     file.bytes = *inputs.phrase;
+    return file;
+  }
+  if (format == "preset-file") {
+    if (!tools::is_preset_name(label.name)) {
+      file.member = "name";
+      return fail(400,
+                  "name: a preset's name is 1 to 64 letters, digits, - and _, beginning with a "
+                  "letter or digit");
+    }
+    if (!inputs.phrase && !inputs.tone && !inputs.mimic)
+      return fail(400, "nothing to save: type a phrase, or set the tone or the mimic block");
+    const tools::preset saved{label.name, label.description, inputs.phrase, inputs.tone,
+                              inputs.mimic};
+    file.bytes = tools::format_preset(saved);
+    file.file_name = label.name + entry->suffix;
     return file;
   }
   if (format == "tone") {

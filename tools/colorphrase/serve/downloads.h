@@ -23,8 +23,14 @@ struct download_file {
 // The formats: "png", "jpeg", "tiff" (the image at full size), "cube", "hald", "icc" (at the
 // sizes `colorphrase lut` uses by default, byte for byte its files), "preset" (the phrase, for
 // --phrase-file), "tone" and "mimic" (number files for --tone and --mimic). Any other format is
-// refused (400) with the list.
+// refused (400) with the list. "preset-file" is the settings as a NAME.preset file
+// (docs/presets.md) under the name and description in `label`.
+struct preset_label {
+  std::string name;
+  std::string description;
+};
 download_file make_download(const stored_image& image, const tools::adjustment_inputs& inputs,
-                            const std::string& format, std::chrono::milliseconds time_limit);
+                            const std::string& format, std::chrono::milliseconds time_limit,
+                            const preset_label& label = {});
 
 }  // namespace colorphrase::serve

@@ -9,8 +9,10 @@
 #include "common/json_writer.h"
 #include "common/number_list.h"
 #include "common/phrase_diagnostics.h"
+#include "common/preset_file.h"
 #include "common/vocabulary_listing.h"
 #include "serve/api_request.h"
+#include "serve/copy_as.h"
 #include "serve/downloads.h"
 #include "serve/error_answer.h"
 #include "serve/page_assets.h"
@@ -223,13 +225,71 @@ void send_render(httplib::Response& response, const render_request& parsed,
 
 void send_download(httplib::Response& response, const render_request& parsed,
                    const stored_image& image, const route_settings& settings) {
-  download_file file = make_download(image, parsed.inputs, parsed.format, settings.render_limit);
+  download_file file = make_download(image, parsed.inputs, parsed.format, settings.render_limit,
+                                     {parsed.name, parsed.description});
   if (file.status != 200) {
     send_error(response, file.status, file.error, {{}, file.member});
     return;
   }
   response.set_header("Content-Disposition", "attachment; filename=\"" + file.file_name + "\"");
   response.set_content(file.bytes, file.content_type);
+}
+
+void send_copy_texts(httplib::Response& response, const render_request& parsed,
+                     const stored_image& image) {
+  const copy_texts texts =
+      copy_as(parsed.inputs, image.id == "chart" ? std::string("chart.png") : image.name);
+  json_writer out;
+  out.begin_object();
+  for (const auto& [key, text] :
+       {std::pair{"apply", &texts.apply}, std::pair{"lp", &texts.lp},
+        std::pair{"printer_app", &texts.printer_app}, std::pair{"python", &texts.python}}) {
+    out.key(key);
+    out.string(*text);
+  }
+  out.end_object();
+  send_json(response, 200, out.finish());
+}
+
+std::string preset_list_json(const std::string& folder) {
+  const tools::preset_listing listing = tools::list_presets(tools::preset_folder(folder));
+  auto numbers = [](json_writer& out, const std::optional<std::vector<float>>& values) {
+    if (!values) {
+      out.null();
+      return;
+    }
+    out.begin_array(json_writer::layout::one_line);
+    for (const float value : *values) out.number(value);
+    out.end_array();
+  };
+  json_writer out;
+  out.begin_object();
+  out.key("presets");
+  out.begin_array();
+  for (const tools::preset& preset : listing.presets) {
+    out.begin_object();
+    out.key("name");
+    out.string(preset.name);
+    out.key("description");
+    out.string(preset.description);
+    out.key("phrase");
+    if (preset.phrase)
+      out.string(*preset.phrase);
+    else
+      out.null();
+    out.key("tone");
+    numbers(out, preset.tone);
+    out.key("mimic");
+    numbers(out, preset.mimic);
+    out.end_object();
+  }
+  out.end_array();
+  out.key("errors");
+  out.begin_array();
+  for (const std::string& error : listing.errors) out.string(error);
+  out.end_array();
+  out.end_object();
+  return out.finish();
 }
 
 // What reaches one pixel of the image scaled to the request's width: only that pixel is
@@ -309,6 +369,10 @@ void add_routes(httplib::Server& server, image_store& store, const route_setting
                 send_download(response, parsed, image, settings);
               }));
   server.Post("/api/pixel", with_image_request(store, send_pixel));
+  server.Post("/api/copy-as", with_image_request(store, send_copy_texts));
+  server.Get("/api/presets", [&settings](const httplib::Request&, httplib::Response& response) {
+    send_json(response, 200, preset_list_json(settings.preset_folder));
+  });
 }
 
 }  // namespace colorphrase::serve

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "serve/image_store.h"
 #include "serve/request_checks.h"
@@ -22,6 +23,7 @@ struct route_settings {
   listen_address address;
   std::chrono::milliseconds render_limit{30'000};
   size_t max_json_bytes = 64u << 10;  // explain, render and download bodies
+  std::string preset_folder;          // --preset-dir; empty: the environment's or the installed
 };
 
 struct render_request;

@@ -31,6 +31,7 @@ struct serve_arguments {
   size_t max_upload_mb = 50;
   size_t max_uploads = 16;
   int request_timeout = 30;
+  std::string preset_dir;
 };
 
 namespace {
@@ -80,9 +81,11 @@ int run_serve(const serve_arguments& args) {
                  "colorphrase: warning: listening on %s, not only on this machine: anyone who can "
                  "reach it can use the page and send it images\n",
                  terminal_safe(args.host).c_str());
+  serve::route_settings routes;
+  routes.preset_folder = args.preset_dir;
   std::string error;
   const int code = serve::run_server(
-      options, store, serve::route_settings{},
+      options, store, routes,
       [&](const std::string& url) {
         std::printf("colorphrase serve: %s (Ctrl-C stops)\n", terminal_safe(url).c_str());
         std::fflush(stdout);
@@ -127,6 +130,11 @@ command_of<serve_arguments>::command_of(CLI::App& app) {
       ->add_option("--request-timeout", args->request_timeout,
                    "Seconds a client has to send a whole request, headers and body (default 30)")
       ->check(CLI::Range(1, 3600));
+  serve
+      ->add_option("--preset-dir", args->preset_dir,
+                   "The presets folder of the page's preset menu (default: "
+                   "$COLORPHRASE_PRESET_DIR, else the installed folder)")
+      ->type_name("DIR");
 }
 
 template <>
