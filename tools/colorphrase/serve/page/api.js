@@ -47,17 +47,36 @@ export async function explain(text, signal) {
   return response.json();
 }
 
-// A PNG of the image scaled to `width` with the pass applied (or as it is, or its change map).
+// A PNG of the image scaled to `width` with the pass applied (or as it is, its change map, or a
+// rule's weight).
 export async function render(settings, width, view, signal) {
   const response = await postJson('/api/render', {...settings, width, view}, signal);
   return {
     blob: await response.blob(),
     changeMax: Number(response.headers.get('X-Change-Max') || 0),
+    weightMax: Number(response.headers.get('X-Weight-Max') || 0),
   };
 }
 
-export async function download(settings, format) {
-  const response = await postJson('/api/download', {...settings, format});
+// What reaches pixel (x, y) of the image scaled to `width`.
+export async function pixel(settings, width, x, y, signal) {
+  const response = await postJson('/api/pixel', {...settings, width, x, y}, signal);
+  return response.json();
+}
+
+// The page's settings as commands and calls for the other front ends.
+export async function copyAs(settings) {
+  const response = await postJson('/api/copy-as', settings);
+  return response.json();
+}
+
+export async function presets() {
+  const response = await request('/api/presets');
+  return response.json();
+}
+
+export async function download(settings, format, extra = {}) {
+  const response = await postJson('/api/download', {...settings, ...extra, format});
   const disposition = response.headers.get('Content-Disposition') || '';
   const match = /filename="([^"]+)"/.exec(disposition);
   return {blob: await response.blob(), name: match ? match[1] : `colorphrase-${format}`};

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // The page's wiring: state from the address bar, the editor, the tone and mimic controls, the
-// preview, image choice (the chart, command-line images, uploads by picking or dropping), and
-// downloads.
+// preview and where each sentence acts, image choice (the chart, command-line images, uploads by
+// picking or dropping), notes on what was not done, presets, downloads and "copy as".
 import * as api from './api.js';
 import {MimicEditor, ToneSliders} from './controls.js';
 import {PhraseEditor} from './editor.js';
+import {PixelProbe} from './pointer.js';
 import {Preview} from './preview.js';
 import {passSettings, readState, writeState} from './state.js';
 
@@ -13,6 +14,22 @@ const $ = (id) => document.getElementById(id);
 const state = readState();
 let images = [];
 let limits = {};
+let ruled = [];  // the sentences that make rules: {rule, text}
+let editor = null;
+
+// Notes that stay until what they are about changes: things the page or the server did not do.
+const notes = new Map();
+function setNote(key, message) {
+  if (message) notes.set(key, message);
+  else notes.delete(key);
+  const box = $('notes');
+  box.hidden = notes.size === 0;
+  box.replaceChildren(...[...notes.values()].map((text) => {
+    const line = document.createElement('p');
+    line.textContent = text;
+    return line;
+  }));
+}
 
 function setStatus(message, isError = false) {
   const status = $('status');
@@ -31,13 +48,21 @@ const preview = new Preview({
   sideAfter: $('side-after'),
   changeMap: $('change-map'),
   legendMax: $('legend-max'),
+  weightBefore: $('weight-before'),
+  weightMask: $('weight-mask'),
+  weightMax: $('weight-max'),
 }, (error, done) => {
   if (error) {
     if (error.member === 'mimic') mimic.showProblem(error.message);
+    if (error.code === 'unknown_image') {
+      imageGone(state.image);
+      return;
+    }
     setStatus(error.message, true);
     return;
   }
   mimic.showProblem('');
+  probe.refresh();
   const image = images.find((i) => i.id === state.image);
   setStatus(`${image ? image.name : state.image}: ${done.width} px across, rendered in ${done.milliseconds} ms`);
 });
@@ -59,6 +84,14 @@ function changed() {
   preview.update(passSettings(state));
 }
 
+// A tone from the address that the sliders cannot show is said, beside the sliders.
+if (state.toneClamped.length) {
+  $('tone-note').hidden = false;
+  $('tone-note').textContent = 'From the address: ' + state.toneClamped.map((c) => (c.used === 'none'
+    ? `the tone “${c.asked}” is not six numbers and was left out`
+    : `${c.name} ${c.asked} is outside −1 … 1, so it is ${c.used} here`)).join('; ') + '.';
+}
+
 const tone = new ToneSliders($('tone-sliders'), $('tone-reset'), state.tone, (values) => {
   state.tone = values;
   changed();
@@ -68,6 +101,8 @@ const mimic = new MimicEditor({
   checkbox: $('mimic-on'),
   textarea: $('mimic'),
   file: $('mimic-file'),
+  open: $('mimic-open'),
+  names: $('mimic-names'),
   problem: $('mimic-problem'),
 }, state.mimicOn, state.mimic, (on, text) => {
   state.mimicOn = on;
@@ -88,14 +123,30 @@ function showImages() {
   select.value = state.image;
 }
 
+// What the server could not keep of an image (frames or pages dropped, a profile not kept...).
+function showImageNotes(image) {
+  const said = [...(image.notes || []), ...(image.losses || []).map((l) => (typeof l === 'string' ? l : l.message || JSON.stringify(l)))];
+  setNote('image', said.length ? `${image.name}: ${said.join('; ')}` : '');
+}
+
 function chooseImage(id) {
   const image = images.find((i) => i.id === id);
   if (!image) return false;
   state.image = id;
   preview.setImage(image.width);
   $('image-select').value = id;
+  showImageNotes(image);
   changed();
   return true;
+}
+
+// An upload the server no longer holds: said, and the chart shown instead.
+function imageGone(id) {
+  const image = images.find((i) => i.id === id);
+  images = images.filter((i) => i.id !== id);
+  showImages();
+  chooseImage('chart');
+  setNote('gone', `The image ${image ? `“${image.name}”` : `“${id}”`} is no longer on the server (uploads last while it runs, and the oldest are forgotten when many are sent); showing the chart. Open the file again to go on with it.`);
 }
 
 async function openFile(file) {
@@ -110,14 +161,15 @@ async function openFile(file) {
     const image = await api.upload(file);
     images.push(image);
     showImages();
+    setNote('gone', '');
     chooseImage(image.id);
-    if (image.notes.length) setStatus(`${image.name}: ${image.notes.join('; ')}`);
   } catch (error) {
     setStatus(`${file.name}: ${error.message}`, true);
   }
 }
 
 $('image-select').addEventListener('change', (event) => chooseImage(event.target.value));
+$('image-open').addEventListener('click', () => $('image-file').click());
 $('image-file').addEventListener('change', (event) => {
   const file = event.target.files[0];
   event.target.value = '';
@@ -153,32 +205,146 @@ for (const tab of document.querySelectorAll('[data-view]')) {
 
 function showView(view) {
   state.view = view;
+  if (view === 'weight' && ruled.length === 0) setStatus('No sentence makes a rule yet: there is nothing to show.');
   for (const tab of document.querySelectorAll('button[data-view]'))
     tab.setAttribute('aria-selected', String(tab.dataset.view === view));
   preview.setView(view);
   writeState(state);
 }
 
-for (const button of document.querySelectorAll('[data-download]')) {
+for (const button of document.querySelectorAll('[data-download]'))
+  button.addEventListener('click', () => saveDownload(button, button.dataset.download));
+
+async function saveDownload(button, format, extra = {}) {
+  button.disabled = true;
+  setStatus(`Preparing the ${button.textContent} download…`);
+  try {
+    const file = await api.download(passSettings(state), format, extra);
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(file.blob);
+    link.download = file.name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    setStatus(`Saved ${file.name}`);
+  } catch (error) {
+    setStatus(`${button.textContent}: ${error.message}`, true);
+  } finally {
+    button.disabled = false;
+    showDownloads();
+  }
+}
+
+// ---- where each sentence acts -----------------------------------------------------------------
+
+function showRuleChoice(list) {
+  ruled = list;
+  const select = $('weight-rule');
+  select.replaceChildren(...list.map((entry) => {
+    const option = document.createElement('option');
+    option.value = String(entry.rule);
+    option.textContent = `${entry.rule + 1}. ${entry.text}`;
+    return option;
+  }));
+  if (state.rule >= list.length) state.rule = 0;
+  select.value = String(state.rule);
+  select.disabled = list.length === 0;
+  preview.setRule(state.rule);
+  for (const button of document.querySelectorAll('button.where'))
+    button.setAttribute('aria-pressed', String(state.view === 'weight' && Number(button.dataset.rule) === state.rule));
+}
+
+function showRule(rule) {
+  state.rule = rule;
+  $('weight-rule').value = String(rule);
+  preview.setRule(rule);
+  showView('weight');
+  showRuleChoice(ruled);
+}
+
+$('weight-rule').addEventListener('change', (event) => showRule(Number(event.target.value)));
+
+const probe = new PixelProbe({
+  picture: $('weight-picture'),
+  image: $('weight-before'),
+  marker: $('weight-probe'),
+  info: $('pixel-info'),
+}, () => ({settings: passSettings(state), width: preview.shownWidth, rules: ruled}), (start) => {
+  const text = state.phrase;
+  const gap = text === '' || /\s$/.test(text) ? '' : ' ';
+  editor.set(text + gap + start);
+  const area = $('phrase');
+  area.focus();
+  area.setSelectionRange(area.value.length, area.value.length);
+});
+
+// ---- presets and copy as ----------------------------------------------------------------------
+
+let presetList = [];
+
+function showPresets(listing) {
+  presetList = listing.presets || [];
+  const select = $('preset-select');
+  const none = document.createElement('option');
+  none.value = '';
+  none.textContent = presetList.length ? 'Choose a preset…' : 'No presets found';
+  select.replaceChildren(none, ...presetList.map((preset) => {
+    const option = document.createElement('option');
+    option.value = preset.name;
+    option.textContent = preset.description ? `${preset.name}: ${preset.description}` : preset.name;
+    return option;
+  }));
+  $('preset-use').disabled = true;
+  const broken = listing.errors || [];
+  $('preset-about').textContent = broken.length ? `Left out: ${broken.join('; ')}` : '';
+}
+
+$('preset-select').addEventListener('change', () => {
+  const preset = presetList.find((p) => p.name === $('preset-select').value);
+  $('preset-use').disabled = !preset;
+  $('preset-about').textContent = preset ? [preset.phrase, preset.tone && `tone ${preset.tone.join(' ')}`,
+    preset.mimic && 'a mimic block'].filter(Boolean).join(' · ') : '';
+});
+
+// A preset's parts replace the page's; a part it leaves out is turned off, as it is elsewhere.
+$('preset-use').addEventListener('click', () => {
+  const preset = presetList.find((p) => p.name === $('preset-select').value);
+  if (!preset) return;
+  tone.set(preset.tone || [0, 0, 0, 0, 0, 0]);
+  mimic.set(Boolean(preset.mimic), preset.mimic ? preset.mimic.join(' ') : mimic.text);
+  editor.set(preset.phrase ?? '');
+  setStatus(`Using the preset ${preset.name}`);
+});
+
+$('preset-download').addEventListener('click', () => {
+  const name = $('preset-name').value.trim();
+  if (!$('preset-name').checkValidity() || !name) {
+    setStatus('A preset name is 1 to 64 letters, digits, - and _, beginning with a letter or digit.', true);
+    $('preset-name').focus();
+    return;
+  }
+  saveDownload($('preset-download'), 'preset-file', {name, description: $('preset-description').value.trim()});
+});
+
+const copyNames = {apply: 'colorphrase apply command', lp: 'CUPS lp options', printer_app: 'printer application options', python: 'Python call'};
+for (const button of document.querySelectorAll('[data-copy]')) {
   button.addEventListener('click', async () => {
-    const format = button.dataset.download;
-    button.disabled = true;
-    setStatus(`Preparing the ${button.textContent} download…`);
+    const kind = button.dataset.copy;
     try {
-      const file = await api.download(passSettings(state), format);
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(file.blob);
-      link.download = file.name;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-      setStatus(`Saved ${file.name}`);
+      const texts = await api.copyAs(passSettings(state));
+      const pre = $('copy-text');
+      pre.hidden = false;
+      pre.textContent = texts[kind];
+      pre.dataset.kind = kind;
+      try {
+        await navigator.clipboard.writeText(texts[kind]);
+        setStatus(`Copied the ${copyNames[kind]}`);
+      } catch (_) {
+        setStatus(`The ${copyNames[kind]} is below; the browser did not let the page copy it`);
+      }
     } catch (error) {
-      setStatus(`${button.textContent}: ${error.message}`, true);
-    } finally {
-      button.disabled = false;
-      showDownloads();
+      setStatus(`Copy as: ${error.message}`, true);
     }
   });
 }
@@ -186,18 +352,17 @@ for (const button of document.querySelectorAll('[data-download]')) {
 // ---- start -------------------------------------------------------------------------------------
 
 async function start() {
-  const [vocabulary, list, scale] = await Promise.all([api.vocabulary(), api.images(), api.changeScale()]);
+  const [vocabulary, list, scale, presets] = await Promise.all([api.vocabulary(), api.images(), api.changeScale(),
+    api.presets().catch(() => ({presets: [], errors: ['the server offers no presets']}))]);
+  showPresets(presets);
   images = list.images;
   limits = list.limits;
   $('legend-bar').style.background =
       `linear-gradient(to right, ${scale.stops.map((c) => `rgb(${c.join(',')})`).join(', ')})`;
   const wanted = state.image;
   showImages();
-  if (!chooseImage(wanted)) {
-    chooseImage('chart');
-    setStatus('The image this link names is no longer on the server (uploads last while it runs); showing the chart.', true);
-  }
-  const editor = new PhraseEditor({
+  if (!chooseImage(wanted)) imageGone(wanted);
+  editor = new PhraseEditor({
     textarea: $('phrase'),
     backdrop: $('phrase-backdrop'),
     problem: $('problem'),
@@ -209,6 +374,8 @@ async function start() {
     state.phrase = text;
     changed();
   });
+  editor.onRules = showRuleChoice;
+  editor.onShowRule = showRule;
   showView(state.view);
   editor.set(state.phrase);
 }

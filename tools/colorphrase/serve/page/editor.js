@@ -34,6 +34,9 @@ export class PhraseEditor {
     this.timer = 0;
     this.controller = null;
     this.explanation = null;
+    // Told of the sentences that make rules ({rule, text}), and asked to show where one acts.
+    this.onRules = () => {};
+    this.onShowRule = () => {};
     this.el.textarea.addEventListener('input', () => this.changed());
     this.el.textarea.addEventListener('scroll', () => this.syncScroll());
     // Completion follows the caret as well as the text.
@@ -129,6 +132,9 @@ export class PhraseEditor {
     }
     for (const s of explanation.suggestions)
       if (s.rewritten === text) lines.push(`Hint: ${s.reason}.`);
+    // Why the assistant has no rewrite to offer.
+    if (!explanation.ok && !explanation.rewrite && explanation.rewrite_reason)
+      lines.push(`No rewrite: ${explanation.rewrite_reason}.`);
     this.el.problem.hidden = lines.length === 0;
     this.el.problem.replaceChildren(...lines.flatMap((line, i) => (i ? [element('br'), line] : [line])));
   }
@@ -174,8 +180,19 @@ export class PhraseEditor {
   }
 
   showRules(explanation) {
+    const ruled = [];
     const items = explanation.sentences.filter((s) => s.text !== '').map((s) => {
       const li = element('li');
+      if (s.rule) {
+        const rule = ruled.length;
+        ruled.push({rule, text: s.text});
+        const where = element('button', 'small where', 'Where it acts');
+        where.type = 'button';
+        where.dataset.rule = String(rule);
+        where.setAttribute('aria-label', `Show where “${s.text}” acts`);
+        where.addEventListener('click', () => this.onShowRule(rule));
+        li.append(where, ' ');
+      }
       li.append(element('span', 'sentence', s.text), element('br'));
       const words = [];
       words.push(`qualifier ${s.qualifier}${s.qualifier_given ? '' : ' (default)'}`);
@@ -192,6 +209,7 @@ export class PhraseEditor {
       return li;
     });
     this.el.rules.replaceChildren(...items);
+    this.onRules(ruled);
     const count = explanation.rule_count;
     this.el.summary.textContent = `${count} rule${count === 1 ? '' : 's'}; ` +
         (explanation.ok ? 'all understood' : explanation.fully_read ? 'not every sentence makes a rule'

@@ -17,7 +17,8 @@ export class Preview {
     this.timer = 0;
     this.controller = null;
     this.before = {key: '', url: ''};
-    this.urls = {after: '', change: ''};
+    this.urls = {after: '', change: '', weight: ''};
+    this.rule = 0;
     this.el.position.addEventListener('input', () => this.placeSplit());
     new ResizeObserver(() => this.schedule()).observe(this.el.stage);
     this.placeSplit();
@@ -30,6 +31,12 @@ export class Preview {
   }
 
   setImage(width) { this.imageWidth = width; }
+
+  // The rule the weight view shows, counted from 0.
+  setRule(rule) {
+    this.rule = rule;
+    if (this.view === 'weight') this.schedule(true);
+  }
 
   placeSplit() {
     const at = Number(this.el.position.value);
@@ -65,10 +72,11 @@ export class Preview {
     this.el.stage.dataset.busy = 'true';
     try {
       const beforeKey = `${settings.image}@${width}`;
-      const view = this.view === 'change' ? 'change' : 'after';
+      const view = this.view === 'change' || this.view === 'weight' ? this.view : 'after';
+      const asked = view === 'weight' ? {...settings, rule: this.rule} : settings;
       const [before, result] = await Promise.all([
         this.before.key === beforeKey ? null : render({image: settings.image}, width, 'before', controller.signal),
-        render(settings, width, view, controller.signal),
+        render(asked, width, view, controller.signal),
       ]);
       const url = URL.createObjectURL(result.blob);
       const beforeUrl = before ? URL.createObjectURL(before.blob) : this.before.url;
@@ -84,6 +92,7 @@ export class Preview {
         this.before = {key: beforeKey, url: beforeUrl};
         this.el.splitBefore.src = beforeUrl;
         this.el.sideBefore.src = beforeUrl;
+        this.el.weightBefore.src = beforeUrl;
         if (old) setTimeout(() => URL.revokeObjectURL(old), 1000);
       }
       const old = this.urls[view];
@@ -91,12 +100,16 @@ export class Preview {
       if (view === 'after') {
         this.el.splitAfter.src = url;
         this.el.sideAfter.src = url;
-      } else {
+      } else if (view === 'change') {
         this.el.changeMap.src = url;
         this.el.legendMax.textContent = `${result.changeMax.toFixed(1)} levels (largest here)`;
+      } else {
+        this.el.weightMask.src = url;
+        this.el.weightMax.textContent = `1, full strength (largest here ${result.weightMax.toFixed(2)})`;
       }
       if (old) setTimeout(() => URL.revokeObjectURL(old), 1000);
-      this.el.stage.dataset.rendered = JSON.stringify({...settings, width, view});
+      this.shownWidth = width;
+      this.el.stage.dataset.rendered = JSON.stringify({...asked, width, view});
       this.el.stage.dataset.busy = 'false';
       this.onResult(null, {width, milliseconds: Math.round(performance.now() - started)});
     } catch (error) {
