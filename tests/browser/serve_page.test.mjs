@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 // The serve page in a real browser: Debian's chromium driven by Playwright (playwright-core, which
 // downloads no browser), against `colorphrase serve` on a free loopback port. Each step saves a
-// screenshot under the build directory so that a person can look at what the test saw.
+// screenshot under the build directory so that a person can look at what the test saw: typing,
+// suggestions, the views, uploads and downloads, where a sentence acts and what reaches a pixel,
+// settings that say what they do, copy as and presets, a run by keyboard alone, the page at
+// 390 px and axe-core's accessibility check.
 //
 // COLORPHRASE_PROGRAM names the colorphrase program; SCREENSHOT_DIR where the pictures go.
 import {spawn, execFileSync} from 'node:child_process';
 import {accessSync, constants, mkdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {delimiter, join} from 'node:path';
+import {deflateSync} from 'node:zlib';
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {chromium} from 'playwright-core';
@@ -40,7 +44,9 @@ let page;
 
 function startServer() {
   return new Promise((resolve, reject) => {
-    const child = spawn(program, ['serve', '--port', '0', '--max-upload-mb', '1'], {stdio: ['ignore', 'pipe', 'pipe']});
+    const presets = new URL('../../examples/presets', import.meta.url).pathname;
+    const child = spawn(program, ['serve', '--port', '0', '--max-upload-mb', '1', '--preset-dir', presets],
+        {stdio: ['ignore', 'pipe', 'pipe']});
     let output = '';
     const timer = setTimeout(() => reject(new Error(`the server did not start: ${output}`)), 20000);
     const collect = (chunk) => {
@@ -314,4 +320,267 @@ test('the address reproduces the page', async () => {
   assert.equal(await second.inputValue('#phrase'), 'Make reds a lot more vivid.');
   assert.equal(await second.inputValue('#tone-contrast'), '0.3');
   await second.close();
+});
+
+// ---- the workbench: where a sentence acts, settings that explain themselves, carrying it on ----
+
+// A PNG of RGB rows, written here so that the test knows every pixel: sky above, skin below on
+// the left, foliage below on the right.
+function drawnPng(width, height) {
+  const rows = [];
+  for (let y = 0; y < height; y++) {
+    const row = Buffer.alloc(1 + width * 3);
+    for (let x = 0; x < width; x++) {
+      const t = x / (width - 1);
+      let colour;
+      if (y < height / 2) colour = [Math.round(150 - 40 * t), Math.round(190 - 30 * t), Math.round(225 - 5 * t)];
+      else if (x < width / 2) colour = [Math.round(205 - 20 * t), Math.round(145 - 20 * t), Math.round(115 - 20 * t)];
+      else colour = [70, Math.round(100 + 20 * t), 45];
+      row.set(colour, 1 + x * 3);
+    }
+    rows.push(row);
+  }
+  const chunk = (type, data) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type), data]);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+    chunk('IDAT', deflateSync(Buffer.concat(rows))), chunk('IEND', Buffer.alloc(0))]);
+}
+
+function crc32(bytes) {
+  let crc = 0xffffffff;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let k = 0; k < 8; k++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
+// Runs in the page: the RGBA samples of an image element at the given pixels.
+async function samplesInPage({selector, points}) {
+  const image = document.querySelector(selector);
+  await image.decode();
+  const canvas = document.createElement('canvas');
+  canvas.width = image.naturalWidth;
+  canvas.height = image.naturalHeight;
+  const context = canvas.getContext('2d', {willReadFrequently: true});
+  context.drawImage(image, 0, 0);
+  return points.map(([x, y]) => [...context.getImageData(x, y, 1, 1).data]);
+}
+
+async function api(path, body) {
+  const response = await fetch(new URL(path, url), {method: 'POST', headers: {'Content-Type': 'application/json'},
+    body: JSON.stringify(body)});
+  if (!response.ok) throw new Error(`${path}: ${response.status} ${await response.text()}`);
+  return response.json();
+}
+
+const skinPhrase = 'Make skin tones more warm.';
+let drawnId = '';
+
+test('where a sentence acts: the mask of skin tones covers the skin and not the sky, with the core\'s weights', async () => {
+  await page.setInputFiles('#image-file', {name: 'skin and sky.png', mimeType: 'image/png', buffer: drawnPng(240, 160)});
+  const id = await page.waitForFunction(() => {
+    const select = document.getElementById('image-select');
+    return select.selectedOptions[0] && /skin and sky/.test(select.selectedOptions[0].textContent) ? select.value : null;
+  });
+  drawnId = await id.jsonValue();
+  await page.fill('#phrase', skinPhrase);
+  await explained(skinPhrase);
+  await page.click('#rules button.where');
+  const rendered = await renderedWhere({view: 'weight', rule: 0, phrase: skinPhrase});
+  assert.equal(rendered.width, 240, 'the drawn picture is shown at its own size');
+  assert.equal(await page.getAttribute('#rules button.where', 'aria-pressed'), 'true');
+  assert.match(await page.textContent('#weight-max'), /largest here [01]\.\d\d/);
+
+  // Sky (top), skin (bottom left), foliage (bottom right): the mask's opacity is the core's
+  // weight for the same pixel, as /api/pixel computes it.
+  const points = [[20, 20], [200, 40], [30, 120], [90, 140], [200, 130]];
+  const samples = await page.evaluate(samplesInPage, {selector: '#weight-mask', points});
+  const weights = [];
+  for (const [x, y] of points) {
+    const reach = await api('/api/pixel', {image: drawnId, phrase: skinPhrase, width: 240, x, y});
+    weights.push(reach.rules[0]);
+  }
+  samples.forEach(([, , , alpha], i) => assert.equal(alpha, Math.round(weights[i] * 255), `opacity at ${points[i]}`));
+  assert.deepEqual(samples.map((s) => s[3] > 200), [false, false, true, true, false], 'skin covered, sky and foliage not');
+  assert.equal(samples[0][3], 0);
+  await screenshot('where-it-acts');
+  await page.locator('.viewer').screenshot({path: join(shots, 'readme-where-it-acts.png')});
+});
+
+test('pointing at a sky pixel shows its colour and offers a sky class', async () => {
+  const box = await page.locator('#weight-before').boundingBox();
+  await page.mouse.move(box.x + box.width * 0.2, box.y + box.height * 0.15);
+  const info = page.locator('#pixel-info');
+  await page.waitForFunction(() => /sky-blue colors/.test(document.getElementById('pixel-info').textContent));
+  assert.match(await info.textContent(), /red \d+, green \d+, blue \d+/);
+  assert.match(await info.textContent(), /“Make skin tones more warm\.” 0\.00/);
+  const start = page.locator('#pixel-info button', {hasText: 'sky blues'}).first();
+  await start.waitFor();
+  await screenshot('pointing-at-sky');
+  const offered = await start.getAttribute('data-start');
+  await start.click();
+  await explained(`${skinPhrase} ${offered}`);
+  assert.equal(await page.inputValue('#phrase'), `${skinPhrase} ${offered}`);
+  await page.fill('#phrase', skinPhrase);
+  await explained(skinPhrase);
+});
+
+test('settings say what they do: tone ends in words, a clamped address value, named mimic numbers, the assistant\'s reason', async () => {
+  const second = await page.context().newPage();
+  await second.goto(`${url}?phrase=make%20it%20pop&tone=0,0,0,5,0,0`);
+  await second.waitForFunction(() => document.getElementById('phrase').dataset.explained === 'make it pop');
+  assert.equal(await second.inputValue('#tone-red'), '1');
+  assert.match(await second.textContent('#tone-note'), /red 5 is outside −1 … 1, so it is 1 here/);
+  assert.match(await second.textContent('#tone-red-ends'), /more red.*more cyan/);
+  assert.equal(await second.getAttribute('#tone-red', 'aria-valuetext'), '+1.00, more cyan');
+  assert.match(await second.textContent('#problem'), /No rewrite: .*pop.* could mean more vivid or more contrasty/);
+  await second.click('#mimic-panel summary');
+  await second.check('#mimic-on');
+  assert.match(await second.textContent('#mimic-names'), /curve0.*yellow becomes: blue0/s);
+  await second.screenshot({path: join(shots, `${String(++step).padStart(2, '0')}-settings-explained.png`), fullPage: true});
+  await second.goto(`${url}?image=u0000000000000000`);
+  await second.waitForFunction(() => /no longer on the server/.test(document.getElementById('notes').textContent));
+  assert.equal(await second.inputValue('#image-select'), 'chart');
+  await second.close();
+});
+
+test('copy as: the texts are the server\'s for the page\'s settings, and a preset is used and saved', async () => {
+  // The page still has the contrast of the tone test.
+  const expected = await api('/api/copy-as', {image: drawnId, phrase: skinPhrase, tone: '0,0.3,0,0,0,0'});
+  for (const kind of ['apply', 'lp', 'printer_app', 'python']) {
+    await page.click(`[data-copy=${kind}]`);
+    await page.waitForFunction((k) => document.getElementById('copy-text').dataset.kind === k, kind);
+    assert.equal(await page.textContent('#copy-text'), expected[kind]);
+  }
+  assert.equal(expected.apply, "colorphrase apply 'skin and sky.png' 'skin and sky-colorphrase.png' " +
+      "--phrase 'Make skin tones more warm.' --tone 0,0.3,0,0,0,0");
+  await screenshot('copy-as');
+
+  await page.selectOption('#preset-select', 'WarmSkin');
+  await page.click('#preset-use');
+  await page.waitForFunction(() => /skin tones a little more warm/.test(document.getElementById('phrase').value));
+  await page.click('#preset-save summary');
+  await page.fill('#preset-name', 'MyLook');
+  const downloaded = page.waitForEvent('download');
+  await page.click('#preset-download');
+  const download = await downloaded;
+  assert.equal(download.suggestedFilename(), 'MyLook.preset');
+  const saved = join(shots, 'MyLook.preset');
+  await download.saveAs(saved);
+  const text = readFileSync(saved, 'utf8');
+  assert.match(text, /name: MyLook/);
+  assert.match(text, /phrase: Make skin tones a little more warm\./);
+  await page.fill('#phrase', skinPhrase);
+  await explained(skinPhrase);
+});
+
+// Presses Tab until `selector` has the focus, which must be visible; returns how many presses.
+async function tabTo(target, selector, limit = 120) {
+  for (let presses = 1; presses <= limit; presses++) {
+    await target.keyboard.press('Tab');
+    const found = await target.evaluate((s) => {
+      const active = document.activeElement;
+      if (!active || !active.matches(s)) return null;
+      return getComputedStyle(active).outlineStyle;
+    }, selector);
+    if (found !== null) {
+      assert.notEqual(found, 'none', `${selector} shows its focus`);
+      return presses;
+    }
+  }
+  throw new Error(`Tab never reached ${selector}`);
+}
+
+test('by keyboard alone: open an image, type a phrase, take the rewrite, download the result', async () => {
+  const context = await browser.newContext({viewport: {width: 1200, height: 900}, acceptDownloads: true});
+  const keys = await context.newPage();
+  await keys.goto(`${url}?phrase=`);
+  await keys.waitForFunction(() => document.getElementById('stage').dataset.busy === 'false');
+  const shot = async (name) => keys.screenshot({path: join(shots, `${String(++step).padStart(2, '0')}-keyboard-${name}.png`)});
+
+  await tabTo(keys, '#image-open');
+  const chooser = keys.waitForEvent('filechooser');
+  await keys.keyboard.press('Enter');
+  await (await chooser).setFiles({name: 'keyboard.png', mimeType: 'image/png', buffer: drawnPng(120, 80)});
+  await keys.waitForFunction(() => /keyboard\.png/.test(document.getElementById('image-select').selectedOptions[0].textContent));
+  await shot('opened');
+
+  await tabTo(keys, '#phrase');
+  await keys.keyboard.type('Make the skin tones warmer!', {delay: 5});
+  await keys.waitForFunction(() => document.getElementById('phrase').dataset.explained === 'Make the skin tones warmer!');
+  await keys.locator('#suggestions button.rewrite').waitFor();
+  await shot('typed');
+  await tabTo(keys, '#suggestions button.rewrite');
+  await keys.keyboard.press('Enter');
+  await keys.waitForFunction(() => document.getElementById('phrase').dataset.explained === 'Make skin tones more warm.');
+  await shot('rewritten');
+
+  await tabTo(keys, '[data-download=png]');
+  const downloaded = keys.waitForEvent('download');
+  await keys.keyboard.press('Enter');
+  const download = await downloaded;
+  assert.equal(download.suggestedFilename(), 'keyboard-adjusted.png');
+  await shot('downloaded');
+
+  // The weight view and its picture, whose pixel the arrow keys move.
+  await tabTo(keys, 'button[data-view=weight]');
+  await keys.keyboard.press('Enter');
+  await tabTo(keys, '#weight-picture');
+  await keys.keyboard.press('ArrowRight');
+  await keys.waitForFunction(() => /Pixel \d+, \d+/.test(document.getElementById('pixel-info').textContent));
+  await shot('pointing');
+  await context.close();
+});
+
+test('at 390 px every control is on the screen and nothing is cut off', async () => {
+  const context = await browser.newContext({viewport: {width: 390, height: 844}});
+  const narrow = await context.newPage();
+  await narrow.goto(url);
+  await narrow.waitForFunction(() => document.getElementById('stage').dataset.busy === 'false' &&
+      document.getElementById('stage').dataset.rendered);
+  await narrow.click('#mimic-panel summary');
+  await narrow.click('#preset-save summary');
+  const outside = await narrow.evaluate(() => {
+    const controls = document.querySelectorAll('button, select, textarea, input:not([type=file]), summary');
+    const wide = document.documentElement.scrollWidth;
+    const off = [];
+    for (const control of controls) {
+      const box = control.getBoundingClientRect();
+      if (control.closest('[hidden]') || getComputedStyle(control).display === 'none' || box.width === 0) continue;
+      if (box.left < 0 || box.right > 390) off.push(`${control.id || control.textContent.trim().slice(0, 20)} ${box.left}..${box.right}`);
+    }
+    return {wide, off};
+  });
+  assert.ok(outside.wide <= 390, `the page is ${outside.wide} px wide`);
+  assert.deepEqual(outside.off, []);
+  await narrow.screenshot({path: join(shots, `${String(++step).padStart(2, '0')}-390px.png`), fullPage: true});
+  await context.close();
+});
+
+test('axe-core finds no serious accessibility violation', async () => {
+  // The page's policy admits no script but its own, so this one page is opened without it.
+  const context = await browser.newContext({viewport: {width: 1200, height: 900}, bypassCSP: true});
+  const checked = await context.newPage();
+  await checked.goto(url);
+  await checked.waitForFunction(() => document.getElementById('stage').dataset.busy === 'false' &&
+      document.getElementById('stage').dataset.rendered);
+  await checked.addScriptTag({content: readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url), 'utf8')});
+  for (const view of ['split', 'weight']) {
+    await checked.click(`button[data-view=${view}]`);
+    const result = await checked.evaluate(() => window.axe.run(document, {resultTypes: ['violations']}));
+    const serious = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+    assert.deepEqual(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), [], view);
+  }
+  await context.close();
 });

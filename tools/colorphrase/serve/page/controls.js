@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The six tone sliders, each with what its two ends do to the picture, and the mimic editor (19
 // numbers, typed or read from a file, each named as it is read).
 import {toneNames, toneRange} from './state.js';
@@ -6,7 +7,7 @@ import {toneNames, toneRange} from './state.js';
 // their channel as the number rises, so their right ends turn greys to the complement.
 const toneEnds = {
   lightness: ['darker', 'lighter'],
-  contrast: ['towards mid grey', 'more contrast'],
+  contrast: ['less contrast', 'more contrast'],
   chroma: ['greyer', 'more colourful'],
   red: ['more red', 'more cyan'],
   green: ['more green', 'more magenta'],

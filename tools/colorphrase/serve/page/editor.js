@@ -189,7 +189,7 @@ export class PhraseEditor {
         const where = element('button', 'small where', 'Where it acts');
         where.type = 'button';
         where.dataset.rule = String(rule);
-        where.setAttribute('aria-label', `Show where “${s.text}” acts`);
+        where.setAttribute('aria-label', `Where it acts: “${s.text}”`);
         where.addEventListener('click', () => this.onShowRule(rule));
         li.append(where, ' ');
       }

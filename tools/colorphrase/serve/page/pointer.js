@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pointing at the picture in the weight view: the pixel's colour, the colour classes and
 // qualifiers that reach it with their weights (strongest first), each rule's weight there, and
 // sentence starts to add. By mouse or, with the picture focused, by the arrow keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page's state lives in the address bar, so that a link brings the same page back.
 
 export const toneNames = ['lightness', 'contrast', 'chroma', 'red', 'green', 'blue'];
