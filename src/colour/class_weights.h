@@ -11,7 +11,7 @@
 // shape, F = float_lanes weighs a batch of pixels with the same bits in every lane.
 #pragma once
 
-#include "rules/color_rule.h"
+#include "colour/rule_record.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {

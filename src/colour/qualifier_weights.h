@@ -8,7 +8,7 @@
 // every lane. The rule's fields are single-precision scalars that apply to every lane.
 #pragma once
 
-#include "rules/color_rule.h"
+#include "colour/rule_record.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "colour/fold_into_gamut.h"
-#include "rules/color_rule.h"
+#include "colour/rule_record.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {

@@ -13,7 +13,7 @@
 
 #include "colour/class_weights.h"
 #include "colour/fold_into_gamut.h"
-#include "rules/color_rule.h"
+#include "colour/rule_record.h"
 #include "simd/lanes.h"
 
 namespace colorphrase {
