@@ -41,6 +41,20 @@
  *
  * Samples become v / 255 in [0, 1]; results go back as the nearest byte, halves up, and
  * channels outside [0, 1] saturate to 0 or 255.
+ *
+ * NULL pointers
+ * -------------
+ * Every pointer argument may be NULL, whatever the counts:
+ *   - source or destination (the slot arrays, or the rows) NULL: no sample is read or written,
+ *     even with a non-zero pixel count, width or height; the phrase is still read and the text
+ *     pointer written back, so the host still learns where reading stopped;
+ *   - mimic or tone_settings NULL: that stage is left out;
+ *   - phrase_text NULL, or *phrase_text NULL: no rules; *phrase_text stays NULL;
+ *   - an adjustment NULL: the call does nothing; colorphrase_adjustment_free(NULL) does nothing;
+ *   - colorphrase_report_phrase with either pointer NULL returns -1;
+ *   - test_method2(NULL) stores nothing.
+ * The pointers inside the slot arrays are not checked: every slot the addressing names must
+ * point to a sample the host owns.
  */
 #ifndef COLORPHRASE_COLORPHRASE_H
 #define COLORPHRASE_COLORPHRASE_H
@@ -183,7 +197,7 @@ COLORPHRASE_EXPORT const char* colorphrase_version(void);
 /* Returns value * value, the low 32 bits of the product. */
 COLORPHRASE_EXPORT int32_t test_method(int32_t value);
 
-/* Stores 100 at *out. */
+/* Stores 100 at *out (nothing when out is NULL). */
 COLORPHRASE_EXPORT void test_method2(int32_t* out);
 
 #ifdef __cplusplus

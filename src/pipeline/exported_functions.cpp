@@ -48,6 +48,8 @@ COLORPHRASE_EXPORT int32_t test_method(int32_t value) {
   return static_cast<int32_t>(v * v);
 }
 
-COLORPHRASE_EXPORT void test_method2(int32_t* out) { *out = 100; }
+COLORPHRASE_EXPORT void test_method2(int32_t* out) {
+  if (out != nullptr) *out = 100;
+}
 
 }  // extern "C"

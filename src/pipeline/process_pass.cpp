@@ -293,13 +293,15 @@ void process_row_span(const row_layout& rows, uint32_t row_count, const prepared
 }  // namespace
 
 void run_pass(const pass_addressing& at, const prepared_pass& prepared) {
+  // Without slot arrays no sample can be named: nothing is read or written.
+  if (at.source == nullptr || at.destination == nullptr) return;
   process_walk(slot_walk(at), at.pixel_count, prepared);
 }
 
 void run_rows(const uint8_t* source, size_t source_stride, uint8_t* destination,
               size_t destination_stride, uint32_t width, uint32_t height,
               const prepared_pass& prepared) {
-  if (width == 0 || height == 0) return;
+  if (width == 0 || height == 0 || source == nullptr || destination == nullptr) return;
   // Strides are signed: (size_t)-n steps back n bytes a row, for rows stored bottom-up.
   const auto s_stride = static_cast<std::ptrdiff_t>(source_stride);
   const auto d_stride = static_cast<std::ptrdiff_t>(destination_stride);

@@ -18,10 +18,11 @@ struct pass_addressing {
   int32_t row_skip;
 };
 
-// The pixels named by the pointer slots, one after another.
+// The pixels named by the pointer slots, one after another; nothing when either array is null.
 void run_pass(const pass_addressing& at, const prepared_pass& prepared);
 
-// Rows of interleaved RGB: the same bytes as the pointer slots naming those samples.
+// Rows of interleaved RGB: the same bytes as the pointer slots naming those samples; nothing
+// when either side is null.
 void run_rows(const uint8_t* source, size_t source_stride, uint8_t* destination,
               size_t destination_stride, uint32_t width, uint32_t height,
               const prepared_pass& prepared);

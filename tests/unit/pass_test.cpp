@@ -104,6 +104,35 @@ TEST(PassAddressing, ZeroPixelsTouchNoSample) {
   EXPECT_EQ(text, nullptr);  // the text is still read
 }
 
+// NULL for either side with counts that would name samples: every entry reads and writes
+// nothing (the other side's samples stay as they were) and still reads the phrase.
+TEST(PassAddressing, NullSourceOrDestinationWithCountsTouchNothing) {
+  const float tone[6] = {0.3f, 0.2f, 0.1f, 0.0f, 0.0f, 0.0f};
+  std::vector<uint8_t> bytes = {10, 20, 30, 40, 50, 60};
+  std::vector<unsigned char*> slots = {&bytes[0], &bytes[1], &bytes[2],
+                                       &bytes[3], &bytes[4], &bytes[5]};
+  const std::vector<uint8_t> before = bytes;
+  const char* adjustment_text = "Make reds more vivid.";
+  colorphrase_adjustment* adjustment = colorphrase_adjustment_new(nullptr, tone, &adjustment_text);
+  ASSERT_NE(adjustment, nullptr);
+  for (const bool source_missing : {true, false}) {
+    unsigned char** from = source_missing ? nullptr : slots.data();
+    unsigned char** to = source_missing ? slots.data() : nullptr;
+    const uint8_t* rows_from = source_missing ? nullptr : bytes.data();
+    uint8_t* rows_to = source_missing ? bytes.data() : nullptr;
+    const char* text = "Make reds more vivid. Make";
+    process_mimic_data(from, to, 3, 2, 0, 0, nullptr, tone, &text);
+    EXPECT_EQ(text, nullptr) << source_missing;
+    text = "Make reds more purplish.";
+    process_rgb8(rows_from, 6, rows_to, 6, 2, 1000, nullptr, tone, &text);
+    EXPECT_STREQ(text, "purplish.") << source_missing;
+    colorphrase_adjustment_process(adjustment, from, to, 3, 2, 0, 0);
+    colorphrase_adjustment_process_rgb8(adjustment, rows_from, 6, rows_to, 6, 2, 1000);
+    EXPECT_EQ(bytes, before) << source_missing;
+  }
+  colorphrase_adjustment_free(adjustment);
+}
+
 TEST(PassAddressing, PlanarInterleavedAndInPlaceGiveTheSameBytes) {
   constexpr size_t pixels = 500;
   std::vector<uint8_t> interleaved(3 * pixels);
@@ -156,6 +185,7 @@ TEST(ExportedHelpers, TestMethods) {
   int32_t out = 0;
   test_method2(&out);
   EXPECT_EQ(out, 100);
+  test_method2(nullptr);  // stores nothing
 }
 
 }  // namespace
