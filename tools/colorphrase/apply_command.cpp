@@ -104,7 +104,11 @@ int run_apply(const apply_arguments& args) {
   }
 
   if (args.threads > 0) vips_concurrency_set(args.threads);
-  const prepared_pass pass = prepare_pass(*inputs);
+  prepared_pass pass = prepare_pass(*inputs);
+  // With several files, one adjustment keeps the colours it computes for all of them (the same
+  // bytes). On a single page, filling the kept colours costs more than it saves (measured on a
+  // 600-dpi photograph page: 7 % slower on one thread, 25 % on four), so each region keeps its own.
+  if (jobs.size() > 1) pass.keep_colours_across_calls();
 
   apply_options options;
   options.pass = &pass;

@@ -5,7 +5,11 @@
 // What a tool may use:
 // - prepared_pass (pipeline/prepared_pass.h): everything one adjustment prepares (mimic block,
 //   tone settings, phrase rules), built once and shared read-only by threads; chain() is the
-//   one-pixel form.
+//   one-pixel form. For a whole job (many bands, pages or files), call
+//   keep_colours_across_calls() once before sharing it: every colour computed is then kept for
+//   all later calls on any thread (at most 64 MiB, freed with the object), the same bytes
+//   faster. This is the public prepared adjustment (colorphrase_adjustment_* in
+//   colorphrase/colorphrase.h), which a tool may use instead where it needs no RGBA.
 // - process_interleaved, run_rows, run_pass and pass_addressing (pipeline/process_pass.h): the
 //   pass over interleaved pixels, rows or the host's pointer slots, with the core's own choice of
 //   batch kernels. The only way a tool changes pixels in bulk.
