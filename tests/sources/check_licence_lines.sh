@@ -8,7 +8,11 @@ cd "$1"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   list_files() { git ls-files; }
 else
-  list_files() { find . -path ./.git -prune -o -type f -print | sed 's|^\./||'; }
+  # An unpacked source tree, as in a package build: its build folders left out.
+  list_files() {
+    find . \( -path ./.git -o -path './obj-*' -o -path './build*' -o -path './debian/*' -type d \) \
+      -prune -o -type f -print | sed 's|^\./||'
+  }
 fi
 
 is_source() {
