@@ -58,10 +58,11 @@ std::vector<std::string> saved_formats() {
 value_kind kind_of(const std::string& name, const std::string& type_name) {
   if (!listed_choices(type_name).empty() || name == "--format") return value_kind::choice;
   if (name == "--phrase" || name == "text") return value_kind::phrase_words;
-  if (name == "--out-dir" || name == "outdir") return value_kind::directory;
+  if (name == "outdir" || name.ends_with("-dir") || type_name == "DIR")
+    return value_kind::directory;
   if (type_name.find("FILE") != std::string::npos || type_name.find("IMAGE") != std::string::npos ||
       name == "output" || name == "files" || name == "--phrase-file" || name == "--tone" ||
-      name == "--mimic")  // numbers or a file of them
+      name == "--mimic" || name == "--preset")  // numbers, or a name, or a file of them
     return value_kind::file;
   return value_kind::other;
 }
