@@ -415,7 +415,6 @@ test('where a sentence acts: the mask of skin tones covers the skin and not the 
   assert.deepEqual(samples.map((s) => s[3] > 200), [false, false, true, true, false], 'skin covered, sky and foliage not');
   assert.equal(samples[0][3], 0);
   await screenshot('where-it-acts');
-  await page.locator('.viewer').screenshot({path: join(shots, 'readme-where-it-acts.png')});
 });
 
 test('pointing at a sky pixel shows its colour and offers a sky class', async () => {
@@ -428,6 +427,7 @@ test('pointing at a sky pixel shows its colour and offers a sky class', async ()
   const start = page.locator('#pixel-info button', {hasText: 'sky blues'}).first();
   await start.waitFor();
   await screenshot('pointing-at-sky');
+  await page.locator('.viewer').screenshot({path: join(shots, 'readme-where-it-acts.png')});
   const offered = await start.getAttribute('data-start');
   await start.click();
   await explained(`${skinPhrase} ${offered}`);
@@ -449,6 +449,12 @@ test('settings say what they do: tone ends in words, a clamped address value, na
   await second.check('#mimic-on');
   assert.match(await second.textContent('#mimic-names'), /curve0.*yellow becomes: blue0/s);
   await second.screenshot({path: join(shots, `${String(++step).padStart(2, '0')}-settings-explained.png`), fullPage: true});
+  // What the server cannot keep of an image is said, and stays said: a wide-gamut photo's profile.
+  const wide = '/usr/share/libjxl-testdata/external/wide-gamut-tests/P3-sRGB-blue.png';
+  await second.setInputFiles('#image-file', {name: 'P3-sRGB-blue.png', mimeType: 'image/png', buffer: readFileSync(wide)});
+  await second.waitForFunction(() => /P3-sRGB-blue\.png: .*profile/.test(document.getElementById('notes').textContent));
+  await second.evaluate(() => window.scrollTo(0, 0));
+  await second.screenshot({path: join(shots, `${String(++step).padStart(2, '0')}-what-is-lost.png`)});
   await second.goto(`${url}?image=u0000000000000000`);
   await second.waitForFunction(() => /no longer on the server/.test(document.getElementById('notes').textContent));
   assert.equal(await second.inputValue('#image-select'), 'chart');

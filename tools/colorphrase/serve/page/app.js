@@ -125,7 +125,7 @@ function showImages() {
 
 // What the server could not keep of an image (frames or pages dropped, a profile not kept...).
 function showImageNotes(image) {
-  const said = [...(image.notes || []), ...(image.losses || []).map((l) => (typeof l === 'string' ? l : l.message || JSON.stringify(l)))];
+  const said = [...(image.notes || []), ...(image.lost || [])];
   setNote('image', said.length ? `${image.name}: ${said.join('; ')}` : '');
 }
 

@@ -92,7 +92,8 @@ export class PixelProbe {
     const list = element('ol', 'reach');
     for (const entry of reach.classes.slice(0, 6)) {
       const item = element('li');
-      item.append(element('b', '', entry.phrase), ` (${entry.class}) ${weightText(entry.weight)}`);
+      const named = entry.phrase === entry.class ? '' : ` (${entry.class})`;
+      item.append(element('b', '', entry.phrase), `${named} ${weightText(entry.weight)}`);
       const qualifiers = entry.qualifiers.slice(0, 4)
           .map((q) => `${q.qualifier} ${weightText(q.weight)}`).join(', ');
       if (qualifiers) item.append(element('span', 'qualifiers', ` · ${qualifiers}`));
