@@ -95,12 +95,18 @@ size_t field_size(VipsImage* image, const char* name) {
     size_t length = 0;
     return vips_image_get_blob(image, name, &data, &length) == 0 ? length : 0;
   }
-  if (type == G_TYPE_STRING || type == VIPS_TYPE_REF_STRING) {
-    const char* text = nullptr;
-    return vips_image_get_string(image, name, &text) == 0 && text != nullptr ? std::strlen(text)
-                                                                             : 0;
-  }
-  return 0;
+  if (type != G_TYPE_STRING && type != VIPS_TYPE_REF_STRING) return 0;
+  // Measured on a copy of the value: vips_image_get_string hands out a string that its own
+  // copy of a plain string field frees before it returns.
+  GValue value = G_VALUE_INIT;
+  if (vips_image_get(image, name, &value) != 0) return 0;
+  const char* text =
+      type == G_TYPE_STRING
+          ? g_value_get_string(&value)
+          : static_cast<const char*>(static_cast<VipsArea*>(g_value_get_boxed(&value))->data);
+  const size_t size = text != nullptr ? std::strlen(text) : 0;
+  g_value_unset(&value);
+  return size;
 }
 
 // Calls `each(name, size)` for every text and binary field of `image`.
@@ -136,8 +142,14 @@ std::vector<byte_range> oversized_png_chunks(uint64_t size, const byte_reader& r
   for (uint64_t at = png_signature.size(); size - at >= 12;) {
     if (!read(at, 8, &head)) break;
     const uint64_t length = big_endian(head.data());
-    if (length > size - at - 12) break;  // truncated: the loader says so
     const std::string_view type = std::string_view(head).substr(4, 4);
+    if (length > size - at - 12) {
+      // A chunk longer than the file: libpng would allocate what it claims before finding the
+      // end. The file is cut there; the loader then says it is truncated (pixel data is left
+      // for the loader to read and report).
+      if (type != "IDAT") dropped.emplace_back(at, size - at);
+      break;
+    }
     const bool profile = type == "iCCP";
     const bool compressed = profile || type == "zTXt" || type == "iTXt";
     const bool metadata = compressed || type == "tEXt" || type == "eXIf";
