@@ -2,67 +2,31 @@
 #include "raster_pass.h"
 
 #include <cups/raster.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
-#include "common/core_interface.h"
+#include "common/band_queue.h"
 #include "encoding_check.h"
 #include "filter_log.h"
+#include "output_header.h"
 #include "page_geometry.h"
 #include "stream_reader.h"
+#include "stream_writer.h"
 
 namespace colorphrase::cups {
 
 namespace {
-
-class stream_writer {
- public:
-  explicit stream_writer(int fd) : fd_(fd) {}
-
-  static ssize_t callback(void* self, unsigned char* data, size_t length) {
-    return static_cast<stream_writer*>(self)->write(data, length);
-  }
-
-  int error() const { return error_; }
-
- private:
-  ssize_t write(const unsigned char* data, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-      const ssize_t put = ::write(fd_, data + done, length - done);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        error_ = errno;
-        return -1;
-      }
-      done += static_cast<size_t>(put);
-    }
-    return static_cast<ssize_t>(length);
-  }
-
-  int fd_;
-  int error_ = 0;
-};
-
-// The output keeps the input's encoding, so that the next filter sees what it would have
-// seen without us.
-cups_mode_t output_mode(uint32_t sync, const cups_page_header2_t* first_page) {
-  if (sync == CUPS_RASTER_SYNCapple || sync == CUPS_RASTER_REVSYNCapple) {
-    return CUPS_RASTER_WRITE_APPLE;
-  }
-  if (sync == CUPS_RASTER_SYNCv2 || sync == CUPS_RASTER_REVSYNCv2) {
-    const bool pwg = first_page != nullptr && std::strcmp(first_page->MediaClass, "PwgRaster") == 0;
-    return pwg ? CUPS_RASTER_WRITE_PWG : CUPS_RASTER_WRITE_COMPRESSED;
-  }
-  return CUPS_RASTER_WRITE;
-}
 
 std::string page_label(int page) { return "page " + std::to_string(page); }
 
@@ -75,9 +39,9 @@ std::string job_ends_at(int page) {
          ", which are complete";
 }
 
-// A band of lines per pass call: enough for the pass to work on many pixels at once, small
-// enough that the buffer stays a few MiB whatever the page.
-constexpr size_t max_band_lines = 64;
+// Lines are read, adjusted and written a band at a time: enough lines for every thread to
+// take several pass calls of default_band_rows, few enough that the buffer stays a few MiB
+// whatever the page.
 constexpr size_t band_bytes = size_t{4} << 20;
 
 std::string libcups_error() {
@@ -87,175 +51,245 @@ std::string libcups_error() {
   return out.empty() ? "rejected by libcups" : out;
 }
 
-// libcups' PWG writer computes the ImageBox fields from the floating-point bounding box, which
-// its PWG reader leaves at zero. Set the box so that the writer gives back the fields read; the
-// half pixel keeps its truncation from landing one below.
-void keep_pwg_image_box(cups_page_header2_t& h) {
-  for (int i = 0; i < 4; ++i) {
-    const unsigned resolution = h.HWResolution[i % 2];
-    if (resolution == 0) return;
-    h.cupsImagingBBox[i] = static_cast<float>(
-        (h.cupsInteger[CUPS_RASTER_PWG_ImageBoxLeft + i] + 0.5) * 72.0 / resolution);
-  }
-}
+std::string errno_text(int error) { return std::strerror(error != 0 ? error : EIO); }
 
-}  // namespace
-
-raster_outcome filter_raster(int input_fd, int output_fd, const prepared_pass* pass) {
-  raster_outcome outcome;
-  stream_reader reader(input_fd);
-  stream_writer writer(output_fd);
-
-  cups_raster_t* in = cupsRasterOpenIO(&stream_reader::callback, &reader, CUPS_RASTER_READ);
-  if (in == nullptr) {
-    if (reader.error() != 0) {
-      log_message(log_level::error,
-                  std::string("cannot read the input: ") + std::strerror(reader.error()));
-      outcome.ok = false;
-    } else if (reader.delivered() == 0) {
-      log_message(log_level::warning, "the input is empty; there are no pages");
-    } else {
-      log_message(log_level::error, "the input is not a CUPS raster stream");
-      outcome.ok = false;
-    }
-    return outcome;
+// One job's stream, page by page. Each step that fails logs its ERROR line and clears ok.
+class page_loop {
+ public:
+  page_loop(int input_fd, int output_fd, const prepared_pass* pass, size_t threads)
+      : reader_(input_fd),
+        writer_(output_fd),
+        pass_(pass),
+        threads_(std::max<size_t>(threads, 1)) {}
+  page_loop(const page_loop&) = delete;
+  page_loop& operator=(const page_loop&) = delete;
+  ~page_loop() {
+    if (out_ != nullptr) cupsRasterClose(out_);
+    if (in_ != nullptr) cupsRasterClose(in_);
   }
 
-  cups_raster_t* out = nullptr;
-  cups_mode_t mode = CUPS_RASTER_WRITE;
-  auto open_output = [&](const cups_page_header2_t* first_page) {
-    mode = output_mode(reader.sync(), first_page);
-    out = cupsRasterOpenIO(&stream_writer::callback, &writer, mode);
-    if (out == nullptr) {
-      log_message(log_level::error, std::string("cannot write the output: ") +
-                                        std::strerror(writer.error() != 0 ? writer.error() : EIO));
+  raster_outcome run() {
+    if (!open_input()) return outcome_;
+    cups_page_header2_t header;
+    while (outcome_.ok && read_header(header)) {
+      const int page = outcome_.pages + 1;
+      const page_geometry geometry = read_geometry(header);
+      log_message(log_level::debug, page_label(page) + ": " + geometry.describe());
+      if (!start_page(page, header, geometry) || !pass_lines(page, geometry)) break;
+      outcome_.pages = page;
+      delivered_at_page_end_ = reader_.delivered();
+      reader_.expect_header_at(delivered_at_page_end_);
     }
-    return out != nullptr;
-  };
+    finish();
+    return outcome_;
+  }
+
+ private:
+  void fail(const std::string& message) {
+    log_message(log_level::error, message);
+    outcome_.ok = false;
+  }
 
   // The ERROR line of a header that cannot be used; the job ends there.
-  auto refuse_header = [&](int page, const std::string& why) {
-    log_message(log_level::error,
-                "the header of " + page_label(page) + " is not valid: " + why + job_ends_at(page));
-    outcome.ok = false;
-  };
+  void refuse_header(int page, const std::string& why) {
+    fail("the header of " + page_label(page) + " is not valid: " + why + job_ends_at(page));
+  }
 
-  std::vector<unsigned char> band;
-  std::set<std::string> warned_kinds;  // one warning per kind of page a job cannot adjust
-  uint64_t delivered_at_page_end = reader.delivered();
-  cups_page_header2_t header;
-  while (true) {
-    if (!cupsRasterReadHeader2(in, &header)) {
-      const std::string next = page_label(outcome.pages + 1);
-      if (!reader.refusal().empty()) {
-        refuse_header(outcome.pages + 1, reader.refusal());
-      } else if (reader.error() != 0) {
-        log_message(log_level::error,
-                    "cannot read the header of " + next + ": " + std::strerror(reader.error()));
-        outcome.ok = false;
-      } else if (reader.reached_end() && reader.delivered() == delivered_at_page_end) {
-        // The stream ended between two pages: the normal end.
-      } else if (reader.reached_end()) {
-        log_message(log_level::error,
-                    "the input ends inside the header of " + next + job_ends_at(outcome.pages + 1));
-        outcome.ok = false;
-      } else {
-        refuse_header(outcome.pages + 1, libcups_error());
-      }
-      break;
+  // False when there is nothing to read: an empty input (a warning), or none that libcups
+  // takes for raster (an error).
+  bool open_input() {
+    in_ = cupsRasterOpenIO(&stream_reader::callback, &reader_, CUPS_RASTER_READ);
+    if (in_ != nullptr) {
+      delivered_at_page_end_ = reader_.delivered();
+      return true;
     }
-    const int page = outcome.pages + 1;
-    const page_geometry geometry = read_geometry(header);
-    log_message(log_level::debug, page_label(page) + ": " + geometry.describe());
-    // A page whose header is wrong cannot be copied either: its lines are of unknown length,
-    // so the rest of the stream cannot be found and the job ends after the pages before it.
+    if (reader_.error() != 0) {
+      fail("cannot read the input: " + errno_text(reader_.error()));
+    } else if (reader_.delivered() == 0) {
+      log_message(log_level::warning, "the input is empty; there are no pages");
+    } else {
+      fail("the input is not a CUPS raster stream");
+    }
+    return false;
+  }
+
+  bool open_output(const cups_page_header2_t* first_page) {
+    mode_ = output_mode(reader_.sync(), first_page);
+    out_ = cupsRasterOpenIO(&stream_writer::callback, &writer_, mode_);
+    if (out_ == nullptr) fail("cannot write the output: " + errno_text(writer_.error()));
+    return out_ != nullptr;
+  }
+
+  // The next page's header; false at the end of the stream, or when it cannot be read (which
+  // is logged).
+  bool read_header(cups_page_header2_t& header) {
+    if (cupsRasterReadHeader2(in_, &header)) return true;
+    const int page = outcome_.pages + 1;
+    if (!reader_.refusal().empty()) {
+      refuse_header(page, reader_.refusal());
+    } else if (reader_.error() != 0) {
+      fail("cannot read the header of " + page_label(page) + ": " + errno_text(reader_.error()));
+    } else if (reader_.reached_end() && reader_.delivered() == delivered_at_page_end_) {
+      // The stream ended between two pages: the normal end.
+    } else if (reader_.reached_end()) {
+      fail("the input ends inside the header of " + page_label(page) + job_ends_at(page));
+    } else {
+      refuse_header(page, libcups_error());
+    }
+    return false;
+  }
+
+  // Checks the page's header and writes it. A header that is wrong cannot be copied either:
+  // its lines are of unknown length, so the rest of the stream cannot be found and the job
+  // ends after the pages before it.
+  bool start_page(int page, const cups_page_header2_t& header, const page_geometry& geometry) {
     if (const std::string problem = geometry_problem(geometry); !problem.empty()) {
       refuse_header(page, problem);
-      break;
+      return false;
     }
-    if (out == nullptr && !open_output(&header)) {
-      outcome.ok = false;
-      break;
+    if (out_ == nullptr && !open_output(&header)) return false;
+    cups_page_header2_t written = header_to_write(mode_, header, reader_.apple_page_count());
+    if (const std::string problem = encoding_problem(mode_, written); !problem.empty()) {
+      fail(page_label(page) + " cannot be passed on: " + problem + job_ends_at(page));
+      return false;
     }
-
-    cups_page_header2_t written = header;
-    if (mode == CUPS_RASTER_WRITE_PWG) keep_pwg_image_box(written);
-    if (mode == CUPS_RASTER_WRITE_APPLE) {
-      written.cupsInteger[CUPS_RASTER_PWG_TotalPageCount] = reader.apple_page_count();
-    }
-    if (const std::string problem = encoding_problem(mode, written); !problem.empty()) {
-      log_message(log_level::error,
-                  page_label(page) + " cannot be passed on: " + problem + job_ends_at(page));
-      outcome.ok = false;
-      break;
-    }
-
-    const bool process = pass != nullptr && geometry.is_rgb8_chunky();
-    if (pass != nullptr && !process && warned_kinds.insert(geometry.kind()).second) {
+    if (pass_ != nullptr && !geometry.is_rgb8_chunky() &&
+        warned_kinds_.insert(geometry.kind()).second) {
       log_message(log_level::warning,
                   page_label(page) + " is " + geometry.kind() +
                       ": the filter adjusts 8-bit chunky RGB only, so this job's pages of that "
                       "kind pass through unchanged");
     }
-    if (!cupsRasterWriteHeader2(out, &written)) {
-      log_message(log_level::error, "cannot write the header of " + page_label(page));
-      outcome.ok = false;
-      break;
+    if (!cupsRasterWriteHeader2(out_, &written)) {
+      fail("cannot write the header of " + page_label(page));
+      return false;
     }
+    return true;
+  }
 
-    // Lines go through in bands, one pass call per band; the checks above bound a line, and a
-    // band holds as many lines as fit in band_bytes (at least one).
+  // The page's lines, a band at a time: read, adjusted when the pass takes them, written. With
+  // several threads, while the threads adjust one band this thread writes the band before it
+  // and reads the band after it, so that reading and writing, which only it does, overlap the
+  // pass.
+  bool pass_lines(int page, const page_geometry& geometry) {
     const size_t bytes_per_line = geometry.bytes_per_line;
     const uint64_t lines = geometry.lines();
-    const size_t band_lines =
-        std::max<size_t>(1, std::min<size_t>(max_band_lines, band_bytes / bytes_per_line));
-    band.resize(band_lines * bytes_per_line);
-    uint64_t done = 0;
-    while (done < lines && outcome.ok) {
-      const size_t wanted = static_cast<size_t>(std::min<uint64_t>(band_lines, lines - done));
-      size_t got = 0;
-      while (got < wanted && cupsRasterReadPixels(in, band.data() + got * bytes_per_line,
-                                                  bytes_per_line) == bytes_per_line) {
-        ++got;
+    const bool adjust = pass_ != nullptr && geometry.is_rgb8_chunky();
+    if (adjust && threads_ > 1 && !workers_) workers_.emplace(threads_ - 1);
+    const size_t buffers = adjust && workers_ && workers_->threads() > 1 ? bands_.size() : 1;
+    // The checks bound a line; a band holds as many lines as fit in band_bytes (at least one).
+    const size_t band_lines = std::max<size_t>(
+        1, std::min(tools::default_band_rows * threads_, band_bytes / bytes_per_line));
+    for (size_t i = 0; i < bands_.size(); ++i)
+      bands_[i].resize(i < buffers ? band_lines * bytes_per_line : 0);
+
+    uint64_t read = 0, written = 0;
+    // The band read last and the one before it, still to be written: (buffer, lines).
+    size_t current = 0, current_lines = read_band(current, band_lines, lines, read, bytes_per_line);
+    std::optional<std::pair<size_t, size_t>> unwritten;
+    auto write = [&](size_t buffer, size_t count) {
+      if (cupsRasterWritePixels(out_, bands_[buffer].data(), count * bytes_per_line) !=
+          count * bytes_per_line) {
+        fail("cannot write " + page_label(page) + ": " + errno_text(writer_.error()));
+        return false;
       }
-      if (process && got > 0) {
-        run_rows(band.data(), bytes_per_line, band.data(), bytes_per_line, geometry.width,
-                 static_cast<uint32_t>(got), *pass);
+      written += count;
+      return true;
+    };
+    while (current_lines > 0) {
+      unsigned char* band = bands_[current].data();
+      const size_t next = (current + 1) % buffers;
+      const bool more = read < lines && current_lines == std::min<uint64_t>(band_lines, lines);
+      size_t next_lines = 0;
+      if (buffers == 1) {
+        if (adjust) adjust_work(band, geometry.width, bytes_per_line)(0, current_lines);
+        if (!write(current, current_lines)) return false;
+      } else {
+        const tools::band_work work = adjust_work(band, geometry.width, bytes_per_line);
+        workers_->start(current_lines, lines_per_call(current_lines), work);
+        const bool wrote = !unwritten || write(unwritten->first, unwritten->second);
+        if (wrote && more) next_lines = read_band(next, band_lines, lines, read, bytes_per_line);
+        workers_->finish();
+        if (!wrote) return false;
+        unwritten = {current, current_lines};
       }
-      if (got > 0 &&
-          cupsRasterWritePixels(out, band.data(), got * bytes_per_line) != got * bytes_per_line) {
-        log_message(log_level::error,
-                    "cannot write " + page_label(page) + ": " +
-                        std::strerror(writer.error() != 0 ? writer.error() : EIO));
-        outcome.ok = false;
-      }
-      done += got;
-      if (got < wanted) break;
+      if (buffers == 1 && more)
+        next_lines = read_band(next, band_lines, lines, read, bytes_per_line);
+      current = next;
+      current_lines = next_lines;
     }
-    if (!outcome.ok) break;
-    if (done < lines) {
-      std::string message = "the input ends inside " + page_label(page) + " after line " +
-                            std::to_string(done) + " of " + std::to_string(lines);
-      if (reader.error() != 0) message += std::string(": ") + std::strerror(reader.error());
-      log_message(log_level::error, message);
-      outcome.ok = false;
-      break;
-    }
-    outcome.pages = page;
-    delivered_at_page_end = reader.delivered();
-    reader.expect_header_at(delivered_at_page_end);
+    if (unwritten && !write(unwritten->first, unwritten->second)) return false;
+    if (written == lines) return true;
+    std::string message = "the input ends inside " + page_label(page) + " after line " +
+                          std::to_string(written) + " of " + std::to_string(lines);
+    if (reader_.error() != 0) message += std::string(": ") + std::strerror(reader_.error());
+    fail(message);
+    return false;
   }
 
-  // A stream without pages still gets its sync word, as the input had one.
-  if (out == nullptr && outcome.ok && !open_output(nullptr)) outcome.ok = false;
-  if (out != nullptr) cupsRasterClose(out);
-  cupsRasterClose(in);
-  if (writer.error() != 0 && outcome.ok) {
-    log_message(log_level::error,
-                std::string("cannot write the output: ") + std::strerror(writer.error()));
-    outcome.ok = false;
+  // The next band of the page's `lines` (up to `band_lines`, counted in `read`) into buffer
+  // `buffer`; fewer only where the input ends.
+  size_t read_band(size_t buffer, size_t band_lines, uint64_t lines, uint64_t& read,
+                   size_t bytes_per_line) {
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(band_lines, lines - read));
+    unsigned char* band = bands_[buffer].data();
+    size_t got = 0;
+    while (got < wanted && cupsRasterReadPixels(in_, band + got * bytes_per_line, bytes_per_line) ==
+                               bytes_per_line) {
+      ++got;
+    }
+    read += got;
+    return got;
   }
-  return outcome;
+
+  // Lines [first, last) of `band` through the pass.
+  tools::band_work adjust_work(unsigned char* band, uint32_t width, size_t bytes_per_line) const {
+    const prepared_pass& pass = *pass_;
+    return [&pass, band, width, bytes_per_line](size_t first, size_t last) {
+      unsigned char* rows = band + first * bytes_per_line;
+      run_rows(rows, bytes_per_line, rows, bytes_per_line, width,
+               static_cast<uint32_t>(last - first), pass);
+    };
+  }
+
+  // Lines per pass call for a band of `lines`: default_band_rows, fewer when the band is short,
+  // so that every thread has some.
+  size_t lines_per_call(size_t lines) const {
+    return std::clamp<size_t>((lines + threads_ - 1) / threads_, 1, tools::default_band_rows);
+  }
+
+  void finish() {
+    // A stream without pages still gets its sync word, as the input had one.
+    if (out_ == nullptr && outcome_.ok) open_output(nullptr);
+    if (out_ != nullptr) {
+      cupsRasterClose(out_);
+      out_ = nullptr;
+    }
+    if (writer_.error() != 0 && outcome_.ok)
+      fail("cannot write the output: " + errno_text(writer_.error()));
+  }
+
+  stream_reader reader_;
+  stream_writer writer_;
+  const prepared_pass* pass_;
+  size_t threads_;
+  std::optional<tools::band_workers> workers_;  // made for the first page adjusted on threads
+  cups_raster_t* in_ = nullptr;
+  cups_raster_t* out_ = nullptr;
+  cups_mode_t mode_ = CUPS_RASTER_WRITE;
+  raster_outcome outcome_;
+  // The band being adjusted; with several threads also the one before it, being written, and
+  // the one after it, being read.
+  std::array<std::vector<unsigned char>, 3> bands_;
+  std::set<std::string> warned_kinds_;  // one warning per kind of page a job cannot adjust
+  uint64_t delivered_at_page_end_ = 0;
+};
+
+}  // namespace
+
+raster_outcome filter_raster(int input_fd, int output_fd, const prepared_pass* pass,
+                             size_t threads) {
+  return page_loop(input_fd, output_fd, pass, threads).run();
 }
 
 }  // namespace colorphrase::cups
