@@ -164,6 +164,9 @@ class adjustment_pass {
     pass_ = std::make_unique<prepared_pass>(mimic_ ? mimic_->data() : nullptr,
                                             tone_ ? tone_->data() : nullptr,
                                             phrase_ ? &text_ : nullptr);
+    // The images of one Adjustment share their colours: each is computed once (the bytes of
+    // computing it every time), in at most 64 MiB taken as colours are first seen.
+    pass_->keep_colours_across_calls();
     // The library writes the text pointer back: null when the whole text was read.
     if (phrase_ && text_ != nullptr) stop_offset_ = static_cast<size_t>(text_ - start);
   }

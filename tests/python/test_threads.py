@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 
 import colorphrase
-from conftest import MIMIC, PHRASE, TONE, random_image
+from conftest import MIMIC, PHRASE, TONE, random_image, reference
 
 
 @pytest.mark.parametrize("shape, view", [
@@ -26,6 +26,16 @@ def test_threads_give_the_bytes_of_one_thread(shape, view):
     one = adjustment(image, threads=1)
     for threads in (2, 4, 8, 1000):
         np.testing.assert_array_equal(adjustment(image, threads=threads), one)
+
+
+def test_colours_kept_from_earlier_images_give_the_same_bytes():
+    adjustment = colorphrase.Adjustment(PHRASE, TONE, MIMIC)
+    first = random_image(90, 70, 3, seed=21)
+    second = first.copy()
+    second[::2] = random_image(45, 70, 3, seed=22)  # half its colours new
+    for image, threads in ((first, 1), (second, 4), (first, 3), (second[:, :, ::-1], 2)):
+        np.testing.assert_array_equal(adjustment(image, threads=threads),
+                                      reference(image, PHRASE, TONE, MIMIC))
 
 
 def test_python_threads_applying_different_adjustments_at_once():

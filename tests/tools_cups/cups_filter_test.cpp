@@ -445,6 +445,17 @@ TEST_F(CupsFilter, HostilePageHeadersEndTheJobCleanly) {
        {{width_field, 0xffffffff}, {FIELD(cupsHeight), 0xffffffff}},
        "size of 4294967295x4294967295"},
       {"2 million lines", CUPS_RASTER_WRITE, {{FIELD(cupsHeight), 2000000}}, "size of"},
+      // Each side within bounds, the area a thousand billion pixels: a few compressed bytes
+      // would otherwise keep the filter busy for hours.
+      {"a page of 1,000,000 x 1,000,000 pixels",
+       CUPS_RASTER_WRITE_COMPRESSED,
+       {{width_field, 1000000}, {FIELD(cupsHeight), 1000000}, {bpl, 3000000}},
+       "size of 1000000x1000000 pixels, 1000000000000 in all (at most 5000000000 is allowed); "
+       "the job ends here, after page 1, which is complete"},
+      {"one line more than the largest area",
+       CUPS_RASTER_WRITE,
+       {{width_field, 1000000}, {FIELD(cupsHeight), 5001}, {bpl, 3000000}},
+       "size of 1000000x5001 pixels, 5001000000 in all"},
       {"no width", CUPS_RASTER_WRITE, {{width_field, 0}}, ""},
       {"colour space 1000",
        CUPS_RASTER_WRITE,
@@ -504,6 +515,41 @@ TEST_F(CupsFilter, HostilePageHeadersEndTheJobCleanly) {
     const std::string error_line = error.substr(0, error.find('\n'));
     EXPECT_NE(error_line.find("page 2"), std::string::npos) << error_line;
     EXPECT_NE(error_line.find(c.reason), std::string::npos) << error_line;
+  }
+}
+
+// A band's lines on several threads give the bytes of one, and a page whose colours the job
+// has kept gives the bytes of computing them; a thread count that is not one is a warning, and
+// the job is adjusted all the same.
+TEST_F(CupsFilter, BandThreadsGiveTheBytesOfOne) {
+  using raster_io::make_header;
+  const std::vector<page> pages = {
+      raster_io::make_page(make_header(97, 301, CUPS_CSPACE_RGB, 3, 8), 61),
+      raster_io::make_page(make_header(40, 9, CUPS_CSPACE_CMYK, 4, 8), 62),
+      raster_io::make_page(make_header(513, 5, CUPS_CSPACE_SRGB, 3, 8), 63),
+      raster_io::make_page(make_header(3, 700, CUPS_CSPACE_RGB, 3, 8), 64),
+      // The first page again: its colours now come from what the job kept.
+      raster_io::make_page(make_header(97, 301, CUPS_CSPACE_RGB, 3, 8), 61),
+  };
+  const std::string in_path = path("in.ras");
+  ASSERT_TRUE(raster_io::write_stream(in_path, CUPS_RASTER_WRITE_COMPRESSED, pages));
+  const auto in = input_pages(in_path);
+  const std::string settings =
+      std::string("colorphrase-text=\"") + kPhrase + "\" colorphrase-tone=" + kToneText;
+  for (const char* threads : {"", "1", "2", "7", "256", "0", "many"}) {
+    SCOPED_TRACE(std::string("colorphrase-threads=") + threads);
+    const std::string options =
+        settings + (*threads != '\0' ? std::string(" colorphrase-threads=") + threads : "");
+    const auto result = run_filter(options, in_path);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    expect_pages(in, raster_io::read_stream(path("out.ras")).pages, {nullptr, kTone, kPhrase},
+                 threads);
+    const bool wrong = std::string_view(threads) == "0" || std::string_view(threads) == "many";
+    EXPECT_EQ(count_prefixed(result.err, std::string("WARNING: colorphrase-cups: "
+                                                     "colorphrase-threads: \"") +
+                                             threads + "\" is not a whole number from 1 to 256"),
+              wrong ? 1u : 0u)
+        << result.err;
   }
 }
 

@@ -6,9 +6,29 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/band_queue.h"
 #include "ppd_phrase.h"
 
 namespace colorphrase::cups {
+
+namespace {
+
+// A thread count changes no byte, so a wrong one is a warning and the default is used.
+size_t read_thread_count(const char* value, std::vector<std::string>& warnings) {
+  const std::string_view text = value;
+  size_t count = 0;
+  const bool digits =
+      !text.empty() && text.size() <= 4 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits) count = std::stoul(std::string(text));
+  if (count >= 1 && count <= tools::max_band_threads) return count;
+  warnings.push_back(std::string(threads_option) + ": \"" + std::string(text) +
+                     "\" is not a whole number from 1 to " +
+                     std::to_string(tools::max_band_threads) + "; the cores available are used");
+  return 0;
+}
+
+}  // namespace
 
 void choose_settings(const std::vector<setting_source>& sources, settings_report& report) {
   job_settings& settings = report.settings;
@@ -65,11 +85,14 @@ settings_report read_job_settings(const char* options, const char* ppd_path) {
       named_preset = preset_source(value, true, &why);
       if (!named_preset) report.errors.push_back(std::string(preset_name_option) + ": " + why);
       continue;
+    } else if (name == threads_option) {
+      report.settings.threads = read_thread_count(value, report.warnings);
+      continue;
     } else {
       if (name.starts_with("colorphrase")) {
-        report.warnings.push_back("unknown option " + std::string(name) +
-                                  " ignored (known: " + text_option + ", " + tone_option + ", " +
-                                  mimic_option + ", " + preset_name_option + ")");
+        report.warnings.push_back("unknown option " + std::string(name) + " ignored (known: " +
+                                  text_option + ", " + tone_option + ", " + mimic_option + ", " +
+                                  preset_name_option + ", " + threads_option + ")");
       }
       continue;
     }

@@ -16,12 +16,15 @@ namespace colorphrase::cups {
 inline constexpr const char* text_option = "colorphrase-text";
 inline constexpr const char* tone_option = "colorphrase-tone";
 inline constexpr const char* mimic_option = "colorphrase-mimic";
+inline constexpr const char* threads_option = "colorphrase-threads";
 
 struct job_settings {
   std::optional<std::string> text;
   std::string text_source;  // for messages: "colorphrase-text", "ColorphraseText", ...
   std::optional<std::array<float, 6>> tone;    // lightness, contrast, chroma, red, green, blue
   std::optional<std::array<float, 19>> mimic;  // curve strength, then six target colours
+  // Threads for a band's lines: 0 for the cores available. The bytes do not depend on it.
+  size_t threads = 0;
 
   bool any() const { return text || tone || mimic; }
 };

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "common/band_queue.h"
 #include "common/core_interface.h"
 #include "filter_log.h"
 #include "job_settings.h"
@@ -82,6 +84,10 @@ int main(int argc, char* argv[]) {
     }
     pass.emplace(settings.mimic ? settings.mimic->data() : nullptr,
                  settings.tone ? settings.tone->data() : nullptr, phrase ? &text : nullptr);
+    // A job's pages share their colours: each is computed once for the whole job, with the
+    // bytes of computing it every time.
+    if (!pass->keep_colours_across_calls())
+      log_message(log_level::debug, "every colour is computed on every page");
     if (phrase) {
       const size_t read =
           text == nullptr ? phrase->text.size() : static_cast<size_t>(text - phrase->text.c_str());
@@ -93,7 +99,11 @@ int main(int argc, char* argv[]) {
     log_message(log_level::debug, "no colorphrase options; the pages pass through unchanged");
   }
 
-  const auto outcome = colorphrase::cups::filter_raster(input, 1, pass ? &*pass : nullptr);
+  // More threads than cores only share them; the job's count is a most.
+  const size_t cores = colorphrase::tools::available_cores();
+  const size_t threads = settings.threads == 0 ? cores : std::min(settings.threads, cores);
+  if (pass) log_message(log_level::debug, "adjusting on " + std::to_string(threads) + " threads");
+  const auto outcome = colorphrase::cups::filter_raster(input, 1, pass ? &*pass : nullptr, threads);
   log_message(log_level::debug, std::to_string(outcome.pages) +
                                     (outcome.pages == 1 ? " page" : " pages") + " written");
   if (input > 0) ::close(input);

@@ -107,6 +107,11 @@ std::string size_problem(uint64_t width, uint64_t height, uint64_t line_bytes) {
     return "a size of " + std::to_string(width) + "x" + std::to_string(height) + " pixels (1 to " +
            std::to_string(max_page_pixels) + " each way is allowed)";
   }
+  if (width * height > max_page_area) {
+    return "a size of " + std::to_string(width) + "x" + std::to_string(height) + " pixels, " +
+           std::to_string(width * height) + " in all (at most " + std::to_string(max_page_area) +
+           " is allowed)";
+  }
   if (line_bytes > max_line_bytes) {
     return "lines of " + std::to_string(line_bytes) + " bytes (at most " +
            std::to_string(max_line_bytes) + " is allowed)";

@@ -13,16 +13,23 @@
 
 namespace colorphrase::cups {
 
-// The documented limits: a page at most max_page_pixels wide and high, a line at most
-// max_line_bytes, a resolution between 1 and max_resolution dpi. A 1200-dpi A0 poster in 16-bit
-// RGB (39,700 pixels, 238 kB a line) is far inside them.
+// The documented limits: a page at most max_page_pixels wide and high and max_page_area in
+// all, a line at most max_line_bytes, a resolution between 1 and max_resolution dpi. A 1200-dpi
+// A0 poster in 16-bit RGB (39,700 pixels, 238 kB a line) is far inside them.
+//
+// The area is capped, or a few compressed bytes could declare a page that takes hours to pass
+// through: 5,000,000,000 pixels hold an A0 sheet (841 x 1189 mm) at 2400 x 1200 dpi, the
+// highest resolution of wide-format printers (79,500 x 56,200 = 4.47 billion pixels), or a
+// 1200-dpi page of a 44-inch roll 6.5 feet long.
 #ifndef COLORPHRASE_CUPS_FUZZ_LIMITS
 inline constexpr uint32_t max_page_pixels = 1'000'000;
+inline constexpr uint64_t max_page_area = 5'000'000'000;
 inline constexpr uint64_t max_line_bytes = uint64_t{32} << 20;
 #else
 // The fuzz targets keep each page small, so that a few compressed bytes declaring a poster
 // cannot spend a run's time on one input; the checks are the same.
 inline constexpr uint32_t max_page_pixels = 2048;
+inline constexpr uint64_t max_page_area = 2048 * 1024;
 inline constexpr uint64_t max_line_bytes = 2048 * 30;
 #endif
 inline constexpr uint32_t max_resolution = 100'000;
