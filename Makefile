@@ -88,11 +88,13 @@ lint-js: deps
 # BENCH_QUICK=1 runs the 256 x 256 page only; BENCH_ARGS passes flags to the benchmark binary.
 bench: build
 	cmake --preset bench -DCOLORPHRASE_TOOLS=OFF >/dev/null
-	cmake --build --preset bench -j $(JOBS) --target colorphrase_bench colorphrase_bench_page colorphrase_bench_threads colorphrase_bench_job
+	cmake --build --preset bench -j $(JOBS) --target colorphrase_bench colorphrase_bench_page colorphrase_bench_threads colorphrase_bench_job \
+	  $(if $(shell command -v cups-config),colorphrase_bench_raster)
 	build-bench/bin/colorphrase_bench $(if $(BENCH_QUICK),--quick) $(BENCH_ARGS)
 	$(if $(BENCH_QUICK),@echo "BENCH_QUICK: bands across cores skipped",build-bench/bin/colorphrase_bench_threads)
 	build-bench/bin/colorphrase_bench_job $(if $(BENCH_QUICK),--quick)
 	$(if $(BENCH_QUICK),@echo "BENCH_QUICK: wall time of the command-line tool skipped",bash bench/cli_wall_time.sh)
+	$(if $(BENCH_QUICK),@echo "BENCH_QUICK: wall time of the CUPS filter skipped",bash bench/cups_wall_time.sh)
 
 # Instructions per pixel of the pass under callgrind: repeatable where timings are not.
 bench-instructions:

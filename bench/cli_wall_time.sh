@@ -17,13 +17,8 @@ page_tool=${PAGE_TOOL:-$root/build-bench/bin/colorphrase_bench_page}
 page=${PAGE:-photo}
 runs=${RUNS:-3}
 work=${WORK_DIR:-$root/build-bench/cli}
-width=5100
-height=6600
-
-# Keep these in step with kMimic, kTone and kTwoSentences in pass_bench.cpp.
-mimic="0.08,0.94,0.06,0.10,0.08,0.90,0.16,0.06,0.12,0.90,0.08,0.90,0.94,0.90,0.10,0.88,0.97,0.94,0.08"
-tone="0.05,0.10,0.05,0.02,-0.02,0.03"
-phrase="Make dark reds a lot more vivid. make all colors except skin tones slightly less cool."
+# shellcheck source=bench/scenario.sh
+source "$root/bench/scenario.sh"
 
 echo "== Command-line tool, ${page} page ${width} x ${height} =="
 if [ ! -x "$cli" ]; then
