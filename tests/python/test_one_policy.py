@@ -112,7 +112,7 @@ CORPUS = [
 ]
 
 # The causes a refusal may name; each front end must name the same one.
-CAUSES = ["truncated or corrupt", "CMYK", "pages of different sizes", "not opened here"]
+CAUSES = ["truncated or corrupt", "CMYK", "not opened here"]
 
 
 def _cause(message):
@@ -214,16 +214,20 @@ def test_every_front_end_gets_the_same(corpus, server, tmp_path, name, make, ser
                      "taken as dots per inch"):
             assert (note in program["said"]) == (note in python["said"]), note
         assert "corrupt" not in program["said"]
+        if source.suffix != ".pdf":
+            with Image.open(source) as read:
+                assert len(program["pages"]) == getattr(read, "n_frames", 1)
 
     if serve_differs == "not opened":
         assert served["status"] == 415 and "not opened here" in served["refused"]
         assert "refused" not in program  # the program draws it
         return
     if serve_differs == "first page":
+        # The program and Python write each page on its own; serve takes the first.
         assert "differ in size" in " ".join(served["lost"])
-        assert _cause(program["refused"]) == "pages of different sizes"
-        with Image.open(source) as first:
-            assert served["pages"][0].shape[:2] == (first.height, first.width)
+        assert [p.shape for p in program["pages"]] == [(12, 20, 3), (30, 16, 3)]
+        assert "each was processed and written on its own" in program["said"]
+        np.testing.assert_array_equal(served["pages"][0], program["pages"][0])
         return
     assert ("refused" in served) == ("refused" in program), (served, program)
     if "refused" in served:

@@ -21,6 +21,7 @@
 #include "imaging/profile_keeping.h"
 #include "imaging/region_pass.h"
 #include "imaging/tiff_fields.h"
+#include "imaging/tiff_pages.h"
 
 namespace colorphrase::tools {
 
@@ -65,6 +66,8 @@ class file_job {
   failure keep_or_drop_profile();
   failure flatten_for_format();
   attempt_result save();
+  attempt_result save_page_by_page();
+  failure process_page(int page, uint64_t* pixels, tiff_page_writer& writer);
   void add_libvips_notes();
 
   const std::string& input_;
@@ -83,7 +86,8 @@ class file_job {
   tiff_fields tiff_;
   int pages_ = 1;
   bool drawn_ = false;
-  image_ref image_;  // loaded, then prepared, then run through the pass
+  bool page_by_page_ = false;  // pages of different sizes, to a format that holds them
+  image_ref image_;            // loaded, then prepared, then run through the pass
   std::unique_ptr<pass_state> state_;
 };
 
@@ -224,7 +228,10 @@ std::optional<attempt_result> file_job::open_input() {
       image_ = open_image(source_, loader_, settings_, &error);
     } else {
       paged_image opened = open_all_pages(source_, loader_, settings_, &error);
-      if (opened.pages_differ)
+      page_by_page_ = opened.pages_differ && output_ != "-" &&
+                      save_format_of(extension_).pages_of_any_size &&
+                      split_save_options(output_).second.empty();
+      if (opened.pages_differ && !page_by_page_)
         return fail(exit_usage, name, rule_text(input_case::pages_differ, std::to_string(pages_)));
       image_ = std::move(opened.image);
     }
@@ -232,6 +239,7 @@ std::optional<attempt_result> file_job::open_input() {
   }
   // The loader by its class name: VipsForeignLoadTiffFile, VipsForeignLoadTiffBuffer.
   if (loader_.find("LoadTiff") != std::string::npos) tiff_ = read_tiff_fields(source_);
+  if (page_by_page_) image_.reset();
   return std::nullopt;
 }
 
@@ -336,6 +344,60 @@ attempt_result file_job::save() {
   return attempt_;
 }
 
+// One page of a file whose pages differ in size: read, prepared and run through the pass on
+// its own, held in memory, and written. `pixels` counts the pages' pixels so far.
+std::optional<attempt_result> file_job::process_page(int page, uint64_t* pixels,
+                                                     tiff_page_writer& writer) {
+  const std::string& name = source_.name;
+  std::vector<std::pair<std::string, std::string>> settings = settings_;
+  settings.emplace_back("page", std::to_string(page));
+  std::string error;
+  image_ = open_image(source_, loader_, settings, &error);
+  if (!image_) return fail(exit_input, name, "cannot read: " + error);
+  *pixels += uint64_t(image_.get()->Xsize) * uint64_t(image_.get()->Ysize);
+  if (*pixels > options_.max_pixels)
+    return fail(
+        exit_input, name,
+        "its pages hold more than --max-pixels " + std::to_string(options_.max_pixels) + " pixels");
+  for (auto step : {&file_job::prepare, &file_job::keep_or_drop_profile})
+    if (failure failed = (this->*step)()) return *failed;
+  state_ = std::make_unique<pass_state>();
+  state_->pass = options_.pass;
+  image_ref memory;
+  if (image_ref processed = attach_pass(image_.get(), state_.get()))
+    memory = image_ref(vips_image_copy_memory(processed.get()));
+  image_.reset();
+  std::string fault = data_warnings();
+  if (fault.empty() && (!memory || g_atomic_int_get(&state_->input_failed)))
+    fault = take_vips_error();
+  if (!fault.empty()) return fail(exit_input, name, rule_text(input_case::data_warning, fault));
+  if (!writer.add_page(memory.get(), &error))
+    return fail(exit_output, shown_output_, "cannot write: " + error);
+  return std::nullopt;
+}
+
+attempt_result file_job::save_page_by_page() {
+  atomic_file file(output_);
+  std::string error;
+  if (!file.open(&error)) return fail(exit_output, shown_output_, error);
+  for (const auto& text : file.notes()) attempt_.result.notes.push_back(text);
+  tiff_page_writer writer(file, tiff_.compression_code, tiff_.predictor_code);
+  if (!writer.open(&error)) return fail(exit_output, shown_output_, "cannot write: " + error);
+  uint64_t pixels = 0;
+  for (int page = 0; page < pages_; ++page)
+    if (failure failed = process_page(page, &pixels, writer)) return *failed;
+  if (!writer.finish(&error) || !file.commit(&error))
+    return fail(exit_output, shown_output_, "cannot write: " + error);
+  // Each page said the same of itself; once is enough.
+  auto& notes = attempt_.result.notes;
+  for (size_t i = 0; i < notes.size(); ++i)
+    for (size_t j = notes.size(); j-- > i + 1;)
+      if (notes[j] == notes[i]) notes.erase(notes.begin() + static_cast<std::ptrdiff_t>(j));
+  note(source_.name, rule_text(input_case::pages_differ_kept, std::to_string(pages_)));
+  add_libvips_notes();
+  return attempt_;
+}
+
 // libvips' notes about the file, each once, on one line; and its warnings about metadata.
 void file_job::add_libvips_notes() {
   vips_log last = take_vips_log();
@@ -359,8 +421,10 @@ attempt_result file_job::run() {
   state_ = std::make_unique<pass_state>();
   state_->pass = options_.pass;
   for (auto step : {&file_job::check_source, &file_job::check_output, &file_job::open_input,
-                    &file_job::check_size, &file_job::prepare, &file_job::keep_or_drop_profile})
+                    &file_job::check_size, &file_job::prepare, &file_job::keep_or_drop_profile}) {
     if (failure failed = (this->*step)()) return *failed;
+    if (page_by_page_ && step == &file_job::open_input) return save_page_by_page();
+  }
   image_ = attach_pass(image_.get(), state_.get());
   if (!image_) return fail(exit_input, source_.name, take_vips_error());
   if (failure failed = flatten_for_format()) return *failed;

@@ -14,7 +14,7 @@ struct format_row {
 
 constexpr save_format jpeg{true, false, false, false};
 constexpr save_format webp{true, true, true, false};
-constexpr save_format tiff{false, true, true, true};
+constexpr save_format tiff{false, true, true, true, true};
 constexpr save_format gif{false, true, true, false};
 constexpr save_format pnm{false, false, false, false};
 
@@ -30,6 +30,8 @@ constexpr input_rule rules[] = {
      "greyscale processed as RGB; its grey ICC profile was dropped"},
     {input_case::alpha_flattened, false, "the format has no alpha channel; flattened onto white"},
     {input_case::pages_kept, false, "all {} pages processed"},
+    {input_case::pages_differ_kept, false,
+     "all {} pages processed; they differ in size, so each was processed and written on its own"},
     {input_case::page_taken, false, "page {} taken"},
     {input_case::resolution_no_unit, false,
      "its resolution has no unit; {} taken as dots per inch"},
@@ -56,7 +58,8 @@ constexpr input_rule rules[] = {
     {input_case::pages_to_single_page, true,
      "has {}; take one with --page N, or write .tif, .gif or .webp to keep them all"},
     {input_case::pages_differ, true,
-     "has {} pages of different sizes, which one file cannot hold; take one with --page N"},
+     "has {} pages of different sizes, which only TIFF holds; write .tif to keep them all, or "
+     "take one with --page N"},
     {input_case::profile_not_kept, true,
      "{} does not keep the input's embedded ICC profile, so the colours would be read as sRGB"},
     {input_case::profile_dropped_by_options, true,

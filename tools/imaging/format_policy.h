@@ -17,6 +17,7 @@ struct save_format {
   bool has_alpha = true;           // transparency can be stored (not in JPEG or PPM)
   bool holds_pages = false;        // several pages in one file (TIFF, GIF, WebP)
   bool keeps_compression = false;  // written with the input's compression when it had one (TIFF)
+  bool pages_of_any_size = false;  // pages of different sizes in one file (TIFF)
 };
 save_format save_format_of(const std::string& extension);
 
@@ -27,6 +28,7 @@ enum class input_case {
   grey_profile,            // note: as grey, and its grey ICC profile dropped
   alpha_flattened,         // note: the output format has no alpha; flattened onto white
   pages_kept,              // note: every page processed, where the output holds pages
+  pages_differ_kept,       // note: pages of different sizes processed page by page (TIFF)
   page_taken,              // note: the one page asked for
   resolution_no_unit,      // note: a resolution without a unit is taken as dots per inch
   metadata_warning,        // note: a warning about metadata or a profile; the pixels are whole

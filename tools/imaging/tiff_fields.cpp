@@ -97,6 +97,8 @@ tiff_fields read_tiff_fields(const image_source& source) {
     result += ",predictor=horizontal";
   if (compression == COMPRESSION_JPEG) result += ",Q=92";
   fields.compression = std::move(result);
+  fields.compression_code = name != nullptr ? compression : COMPRESSION_NONE;
+  fields.predictor_code = name != nullptr ? predictor : PREDICTOR_NONE;
   uint16_t unit = RESUNIT_INCH;
   float resolution = 0;
   fields.resolution_without_unit = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &resolution) == 1 &&

@@ -4,6 +4,7 @@
 // then takes the numbers as pixels per millimetre: 72 would be 1828.8 dpi).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "imaging/image_loading.h"
@@ -14,6 +15,8 @@ struct tiff_fields {
   // Save options such as "compression=lzw,predictor=horizontal", or "" for an uncompressed
   // input, a compression the saver has no name for, or a source that is not a TIFF.
   std::string compression;
+  uint16_t compression_code = 1;  // libtiff's codes: 1 is none
+  uint16_t predictor_code = 1;
   bool resolution_without_unit = false;  // a resolution is given, with unit "none"
 };
 tiff_fields read_tiff_fields(const image_source& source);
