@@ -279,11 +279,49 @@ COLORPHRASE_KERNEL bool slots_consecutive(unsigned char* const* slots, size_t co
   return true;
 }
 
+// Over 8 pixels the 24 slots of three planes repeat their pattern: each register of expected
+// addresses moves on by 8 after each step.
+COLORPHRASE_KERNEL bool slots_in_planes(unsigned char* const* slots, size_t pixels) {
+  constexpr size_t step_pixels = 8;
+  constexpr int registers = 3 * step_pixels / address_lane_count;
+  const uint64_t plane[3] = {reinterpret_cast<uint64_t>(slots[0]),
+                             reinterpret_cast<uint64_t>(slots[1]),
+                             reinterpret_cast<uint64_t>(slots[2])};
+  address_lanes expected[registers];
+  for (int r = 0; r < registers; ++r)
+    for (int i = 0; i < address_lane_count; ++i) {
+      const int slot = r * address_lane_count + i;
+      expected[r][i] = plane[slot % 3] + static_cast<uint64_t>(slot / 3);
+    }
+  size_t k = 0;
+  for (; k + step_pixels <= pixels; k += step_pixels) {
+    address_lanes differ{};
+    for (int r = 0; r < registers; ++r) {
+      address_lanes named;
+      std::memcpy(&named, slots + 3 * k + static_cast<size_t>(r) * address_lane_count,
+                  sizeof named);
+      differ |= named ^ expected[r];
+      expected[r] += step_pixels;
+    }
+    uint64_t any_differ = 0;
+    for (int i = 0; i < address_lane_count; ++i) any_differ |= differ[i];
+    if (any_differ != 0) return false;
+  }
+  for (; k < pixels; ++k)
+    for (size_t c = 0; c < 3; ++c)
+      if (reinterpret_cast<uint64_t>(slots[3 * k + c]) != plane[c] + k) return false;
+  return true;
+}
+
 }  // namespace
 COLORPHRASE_ISA_SCOPE_END
 
 extern const batch_kernel_set COLORPHRASE_PASTE(COLORPHRASE_ISA, _kernels){
-    instruction_set::COLORPHRASE_ISA, COLORPHRASE_STRING(COLORPHRASE_ISA), run_batch,
-    find_batch_functions, slots_consecutive};
+    instruction_set::COLORPHRASE_ISA,
+    COLORPHRASE_STRING(COLORPHRASE_ISA),
+    run_batch,
+    find_batch_functions,
+    slots_consecutive,
+    slots_in_planes};
 
 }  // namespace colorphrase

@@ -51,6 +51,9 @@ struct batch_kernel_set {
   // Whether slots[j] == slots[0] + j for every j < count (count > 0): the host's pointer slots
   // name consecutive bytes.
   bool (*slots_consecutive)(unsigned char* const* slots, size_t count);
+  // Whether slots[3k + c] == slots[c] + k for every k < pixels and c < 3 (pixels > 0): the
+  // host's pointer slots name three planes, pixel k at sample k of each.
+  bool (*slots_in_planes)(unsigned char* const* slots, size_t pixels);
 };
 
 // Whether this build has the set's kernels (the build may leave the wider sets out).

@@ -205,6 +205,38 @@ class interleaved_pixels {
   uint8_t* destination_;
 };
 
+// Pixels in three planes, pixel k at sample k of each, where no pixel reads what an earlier one
+// writes: read and written by plane, without going through the slots.
+class planar_pixels {
+ public:
+  static constexpr int chunk = chunk_pixels;
+
+  planar_pixels(const uint8_t* const source[3], uint8_t* const destination[3])
+      : source_{source[0], source[1], source[2]},
+        destination_{destination[0], destination[1], destination[2]} {}
+
+  int collect(int limit, uint32_t* colours, uint16_t* result_of, int& distinct_count,
+              uint32_t& last_colour) {
+    ptrdiff_t distinct = distinct_count;
+    const uint8_t *r = source_[0], *g = source_[1], *b = source_[2];
+    for (int i = 0; i < limit; ++i)
+      collect_colour(pack_samples(r[i], g[i], b[i]), colours, distinct, last_colour, result_of[i]);
+    for (const uint8_t*& plane : source_) plane += limit;
+    distinct_count = static_cast<int>(distinct);
+    return limit;
+  }
+
+  void write(const uint32_t* results, const uint16_t* result_of, int pixels) {
+    uint8_t *r = destination_[0], *g = destination_[1], *b = destination_[2];
+    for (int i = 0; i < pixels; ++i) write_packed(r + i, g + i, b + i, results[result_of[i]]);
+    for (uint8_t*& plane : destination_) plane += pixels;
+  }
+
+ private:
+  const uint8_t* source_[3];
+  uint8_t* destination_[3];
+};
+
 // The chunk loop shared by every layout. Layout::collect gathers up to `limit` pixels: their
 // colours, compacted to the distinct ones, and for each pixel the index of its result;
 // Layout::write writes the results in pixel order. With a memo (a call's colour_memo or an
@@ -251,6 +283,14 @@ template <class Walk, class Memo>
 void batch_walked_pixels(Walk walk, uint32_t count, const batch_kernel_set& kernels,
                          const batch_chain& chain, Memo* memo) {
   walked_pixels<Walk> pixels(walk);
+  batch_in_chunks(pixels, count, kernels, chain, memo);
+}
+
+template <class Memo>
+void batch_planar_pixels(const uint8_t* const source[3], uint8_t* const destination[3],
+                         uint32_t count, const batch_kernel_set& kernels, const batch_chain& chain,
+                         Memo* memo) {
+  planar_pixels pixels(source, destination);
   batch_in_chunks(pixels, count, kernels, chain, memo);
 }
 

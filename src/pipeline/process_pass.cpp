@@ -155,6 +155,23 @@ bool contiguous_in_slots(const slot_walk& walk, uint32_t n, const batch_kernel_s
   return d <= s || d - s >= slots;
 }
 
+// Whether `n` pixels (3 slots apart, within one row) name three planes, pixel k at sample k of
+// each, and no pixel reads a sample that an earlier one writes: a write of pixel j to plane c
+// lands on a read of pixel k > j from plane c' only when plane c's destination lies 1 to n - 1
+// samples after plane c''s source.
+bool planar_in_slots(const slot_walk& walk, uint32_t n, const batch_kernel_set& kernels) {
+  if (!kernels.slots_in_planes(walk.source_slots(), n) ||
+      !kernels.slots_in_planes(walk.destination_slots(), n))
+    return false;
+  for (int c = 0; c < 3; ++c)
+    for (int read = 0; read < 3; ++read) {
+      const uintptr_t d = address(walk.destination_slots()[c]);
+      const uintptr_t s = address(walk.source_slots()[read]);
+      if (d > s && d - s < n) return false;
+    }
+  return true;
+}
+
 // With no stage, a walk block whose slots name contiguous pixels with the destination not
 // ahead of the source is copied at once: moving the bytes forward one pixel at a time gives
 // what memmove gives. Other blocks are copied through their slots.
@@ -172,19 +189,26 @@ void copy_pixels(slot_walk walk, uint32_t count) {
   }
 }
 
-// The slot walk in walk blocks, each within one row: a block whose slots name contiguous pixels
-// runs as such.
+// The slot walk in walk blocks, each within one row: a block whose slots name contiguous pixels,
+// or pixels in three planes, runs as such.
 template <class Memo>
 void batch_pixels(slot_walk walk, uint32_t count, const prepared_pass& prepared, Memo* memo) {
   const batch_kernel_set& kernels = *prepared.kernels();
   for (uint32_t done = 0; done < count;) {
     uint32_t n = count - done < walk_block_pixels ? count - done : walk_block_pixels;
     n = n < walk.left_in_row() ? n : walk.left_in_row();
-    if (walk.slots_three_apart() && contiguous_in_slots(walk, n, kernels))
+    if (walk.slots_three_apart() && contiguous_in_slots(walk, n, kernels)) {
       batch_contiguous_pixels(walk.source_slots()[0], walk.destination_slots()[0], n, kernels,
                               prepared.batch(), memo);
-    else
+    } else if (walk.slots_three_apart() && planar_in_slots(walk, n, kernels)) {
+      const unsigned char* const* s = walk.source_slots();
+      unsigned char* const* d = walk.destination_slots();
+      const uint8_t* const source[3] = {s[0], s[1], s[2]};
+      uint8_t* const destination[3] = {d[0], d[1], d[2]};
+      batch_planar_pixels(source, destination, n, kernels, prepared.batch(), memo);
+    } else {
       batch_walked_pixels(walk, n, kernels, prepared.batch(), memo);
+    }
     walk.skip(n);
     done += n;
   }

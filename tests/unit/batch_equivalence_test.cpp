@@ -39,9 +39,14 @@ const char* const texts[] = {
 
 // The interleaved layouts whose slots name consecutive samples (destination behind the source,
 // or in place in rows) run as contiguous pixels; `one_stray_slot` breaks that at one slot.
+// Planar slots run by plane unless a pixel could read an earlier one's write: `planar_ahead`
+// writes each sample where the next pixel reads, `planar_behind` one sample back, where a write
+// to the green plane meets the red plane's last read.
 enum class layout {
   interleaved,
   planar_in_place,
+  planar_ahead,
+  planar_behind,
   reversed,
   scattered_aliases,
   rows_with_skip,
@@ -77,9 +82,13 @@ trial make_trial(random_source& rng, layout kind, uint32_t pixels) {
         target = (sample + 3) % sample_count;  // a separate region of the same buffer
         break;
       case layout::planar_in_place:
-        sample = (s % 3) * pixels + (s / 3) % pixels;
+      case layout::planar_ahead:
+      case layout::planar_behind:
+        sample = (s % 3) * pixels + (s / 3) % (pixels > 0 ? pixels : 1);
         if (sample >= sample_count) sample %= sample_count;
         target = sample;
+        if (kind == layout::planar_ahead) target = sample + 1;
+        if (kind == layout::planar_behind) ++sample;
         break;
       case layout::reversed:
         sample = (sample_count - 1 - s % sample_count);
@@ -179,6 +188,7 @@ TEST(BatchEquivalence, RunsEveryInstructionSetTheProcessorHas) {
 TEST(BatchEquivalence, EveryLayoutStageAndInstructionSet) {
   random_source rng{12345};
   const layout kinds[] = {layout::interleaved,    layout::planar_in_place,
+                          layout::planar_ahead,   layout::planar_behind,
                           layout::reversed,       layout::scattered_aliases,
                           layout::rows_with_skip, layout::interleaved_behind,
                           layout::in_place_rows,  layout::one_stray_slot};
