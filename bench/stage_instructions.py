@@ -24,6 +24,7 @@ STAGES = [
     (r"class_planes<|planes_weigh_", "rule: class {}"),
     (r"qualifier_planes<|planes_qualify_", "rule: qualifier {}"),
     (r"effect_planes<|planes_effect_", "rule: effect {}"),
+    (r"move_acting|lane_bits|count_set", "rule: acting colours"),
     (r"fold_into_gamut", "fold-back"),
     (r"channels_to_packed", "packing"),
     (r"pixels(<.*>)?::write", "write"),
