@@ -11,12 +11,14 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/copy_as.h"
 #include "loopback_port.h"
 #include "program_run.h"
 #include "raster_io.h"
@@ -361,6 +363,33 @@ TEST_F(PrinterApp, SubmitSendsThePhrase) {
   const auto got = printed("submitted");
   EXPECT_NE(got, page_.rgb);
   EXPECT_TRUE(got == expected) << raster_io::first_difference(got, expected);
+}
+
+TEST_F(PrinterApp, CopiedOptionsPrintWhatApplyMakes) {
+  // The serve page's "copy as" text for this application, run as it is, with the queue's name
+  // for PRINTER and the job's title and resolution added.
+  colorphrase::tools::adjustment_inputs inputs;
+  inputs.phrase = "Make skin tones a little more warm.\nMake blues less dark.";
+  inputs.tone = std::vector<float>{0.1f, 0.2f, 0.0f, 0.05f, 0.0f, -0.1f};
+  inputs.mimic =
+      std::vector<float>{0.1f, 0.9f, 0.1f, 0, 0, 1, 0, 0, 0.1f, 0.9f, 0, 1, 1, 1, 0, 1, 1, 1, 0};
+  const std::string text = colorphrase::tools::copy_as(inputs, dir_ / "page.pwg").printer_app;
+  const std::string prefix = "colorphrase-printer-app submit -d PRINTER ";
+  ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
+  const std::string command = "env TMPDIR='" + dir_.path() + "' SNAP_COMMON='" + dir_.path() +
+                              "' '" COLORPHRASE_PRINTER_APP
+                              "' submit -d photo -t copied -o printer-resolution=150dpi " +
+                              text.substr(prefix.size()) + " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  for (int i = 0; i < 100 && !fs::exists(out_ + "/copied.prn"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto expected = applied({"--phrase", *inputs.phrase, "--tone", "0.1,0.2,0,0.05,0,-0.1",
+                                 "--mimic", "0.1,0.9,0.1,0,0,1,0,0,0.1,0.9,0,1,1,1,0,1,1,1,0"});
+  const auto got = printed("copied");
+  EXPECT_NE(got, page_.rgb);
+  EXPECT_TRUE(got == expected) << raster_io::first_difference(got, expected) << "\n" << text;
 }
 
 TEST_F(PrinterApp, MistypedPhraseWarnsWithTheRewrite) {

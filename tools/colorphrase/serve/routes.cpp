@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/copy_as.h"
 #include "common/json_writer.h"
 #include "common/number_list.h"
 #include "common/phrase_diagnostics.h"
 #include "common/preset_file.h"
 #include "common/vocabulary_listing.h"
 #include "serve/api_request.h"
-#include "serve/copy_as.h"
 #include "serve/downloads.h"
 #include "serve/error_answer.h"
 #include "serve/page_assets.h"
@@ -237,8 +237,8 @@ void send_download(httplib::Response& response, const render_request& parsed,
 
 void send_copy_texts(httplib::Response& response, const render_request& parsed,
                      const stored_image& image) {
-  const copy_texts texts =
-      copy_as(parsed.inputs, image.id == "chart" ? std::string("chart.png") : image.name);
+  const tools::copy_texts texts =
+      tools::copy_as(parsed.inputs, image.id == "chart" ? std::string("chart.png") : image.name);
   json_writer out;
   out.begin_object();
   for (const auto& [key, text] :

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "serve/copy_as.h"
+#include "common/copy_as.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,7 +7,7 @@
 
 #include "common/number_list.h"
 
-namespace colorphrase::serve {
+namespace colorphrase::tools {
 
 namespace {
 
@@ -16,7 +16,7 @@ std::string number_text(const std::vector<float>& numbers, const char* between) 
   std::string text;
   for (size_t i = 0; i < numbers.size(); ++i) {
     if (i > 0) text += between;
-    text += tools::shortest_decimal(numbers[i]);
+    text += shortest_decimal(numbers[i]);
   }
   return text;
 }
@@ -46,7 +46,7 @@ std::string quoted_option(const char* name, std::string_view value) {
 }
 
 // The options of a print job, each as `-o WORD`.
-std::string print_options(const tools::adjustment_inputs& inputs) {
+std::string print_options(const adjustment_inputs& inputs) {
   std::string options;
   if (inputs.phrase)
     options += " -o " + shell_word(quoted_option("colorphrase-text", one_line(*inputs.phrase)));
@@ -98,7 +98,7 @@ std::string shell_word(std::string_view text) {
   return word + "'";
 }
 
-copy_texts copy_as(const tools::adjustment_inputs& inputs, std::string_view image_name) {
+copy_texts copy_as(const adjustment_inputs& inputs, std::string_view image_name) {
   const std::string in = shell_word(image_name);
   const std::string out = output_name(image_name);
   copy_texts texts;
@@ -126,4 +126,4 @@ copy_texts copy_as(const tools::adjustment_inputs& inputs, std::string_view imag
   return texts;
 }
 
-}  // namespace colorphrase::serve
+}  // namespace colorphrase::tools
