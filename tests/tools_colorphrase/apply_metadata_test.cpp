@@ -123,6 +123,24 @@ TEST_F(cli_test, metadata_past_its_bound_is_dropped_in_every_format) {
   }
 }
 
+TEST_F(cli_test, a_text_chunk_longer_than_the_file_is_truncation_not_a_gigabyte) {
+  // The chunk's length says 1.7 GB; the pixels and the end follow within a few bytes. libpng
+  // would allocate the 1.7 GB before finding the end of the file.
+  const std::string png = png_with_chunks(
+      {std::string("\x69\x6e\x67\x61iTXt", 8) + "XML:com.adobe.xmp" + std::string(5, '\0')});
+  write_file(path("in.png"), png);
+  const std::string prefix =
+#ifndef COLORPHRASE_CLI_SANITIZED
+      "ulimit -v 1000000;";
+#else
+      "";
+#endif
+  const run_result result = run({"apply", path("in.png"), path("out.png")}, "/dev/null", prefix);
+  EXPECT_EQ(result.code, 2) << result.err;
+  EXPECT_EQ(result.err.find("memory"), std::string::npos) << result.err;
+  EXPECT_FALSE(fs::exists(path("out.png")));
+}
+
 #ifndef COLORPHRASE_CLI_SANITIZED
 // Four texts of just under 1 MiB each are within the bounds, and GLib allocates each: under a
 // tight address-space limit one of those allocations fails, somewhere in the sweep. GLib would
