@@ -15,16 +15,6 @@
 
 namespace colorphrase {
 
-// A byte's bits, each moved to three times its place.
-struct colour_bit_spread {
-  uint32_t bits[256] = {};
-  constexpr colour_bit_spread() {
-    for (uint32_t v = 0; v < 256; ++v)
-      for (uint32_t b = 0; b < 8; ++b) bits[v] |= ((v >> b) & 1u) << (3 * b);
-  }
-};
-inline constexpr colour_bit_spread spread_bits{};
-
 constexpr size_t colour_cache_words = size_t{1} << 24;
 constexpr size_t colour_cache_bytes = colour_cache_words * sizeof(uint32_t);
 
@@ -68,15 +58,8 @@ class colour_cache {
   static constexpr uint32_t known = uint32_t{1} << 24;
 
   explicit colour_cache(uint32_t* words) : words_(words) {}
-  // Neighbouring colours share cache lines and memory pages: the index interleaves the bits of
-  // the three channels (red, green, blue from the lowest bit up), so colours that differ in the
-  // low bits of every channel, as a photograph's neighbouring pixels do, lie close together.
-  static uint32_t index_of(uint32_t colour) {
-    return spread_bits.bits[colour & 0xff] | (spread_bits.bits[(colour >> 8) & 0xff] << 1) |
-           (spread_bits.bits[(colour >> 16) & 0xff] << 2);
-  }
   std::atomic_ref<uint32_t> word_of(uint32_t colour) const {
-    return std::atomic_ref<uint32_t>(words_[index_of(colour)]);
+    return std::atomic_ref<uint32_t>(words_[colour & result_mask]);
   }
 
   uint32_t* words_;
