@@ -183,235 +183,327 @@ class chunk_reader {
     changes_.add(from, to, reason);
   }
 
+  // Where the reading of one clause stands: its terms (fillers left out), the one at hand, and
+  // whether an "except" still waits for its class.
+  struct part_cursor {
+    std::vector<const matched_term*> items;
+    size_t i = 0;
+    bool pending_except = false;
+
+    const matched_term& at() const { return *items[i]; }
+    const matched_term* ahead(size_t n) const {
+      return i + n < items.size() ? items[i + n] : nullptr;
+    }
+    const matched_term* next() const { return ahead(1); }
+    const matched_term* previous() const { return i > 0 ? items[i - 1] : nullptr; }
+  };
+
+  std::string said(const matched_term& m) const { return span(m.first, m.count); }
+
   clause read_part(const std::vector<matched_term>& part) {
     clause c;
-    std::vector<const matched_term*> items;
-    for (const matched_term& m : part) {
-      if (m.t->kind == term_kind::separator) continue;
-      const term_kind k = m.t->kind;
-      if (k == term_kind::filler || k == term_kind::preposition) {
-        changes_.add(span(m.first, m.count), "", m.t->reason);
-        continue;
-      }
-      items.push_back(&m);
-    }
     if (!part.empty()) {
       c.begin = (*tokens_)[part.front().first].begin;
       c.end = (*tokens_)[part.back().first + part.back().count - 1].end;
     }
-    bool pending_except = false;
-    for (size_t i = 0; i < items.size(); ++i) {
-      const matched_term& m = *items[i];
-      const term& t = *m.t;
-      const matched_term* previous = i > 0 ? items[i - 1] : nullptr;
-      const matched_term* next = i + 1 < items.size() ? items[i + 1] : nullptr;
-      const std::string said = span(m.first, m.count);
-      switch (t.kind) {
-        case term_kind::make:
-          if (i != 0) throw failure{quoted(said) + " stands in the middle of a clause"};
-          c.verb = &(*tokens_)[m.first];
-          note(m, "make", t.reason);
-          break;
-        case term_kind::qualifier:
-          if (!c.color_class.empty())
-            throw failure{"the qualifier " + quoted(said) + " stands after its colour class"};
-          if (!c.qualifier.empty())
-            throw failure{"two qualifiers (" + quoted(c.qualifier) + " and " + quoted(said) + ")"};
-          c.qualifier = t.write;
-          c.qualifier_said = true;
-          note(m, t.write, t.reason);
-          break;
-        case term_kind::shared_word:
-          // The grammar's reading: a qualifier just before a class, an effect anywhere else.
-          if (c.color_class.empty() && is_class_like(next) && c.qualifier.empty()) {
-            c.qualifier = t.alt;
-            c.qualifier_said = true;
-          } else {
-            set_effect(c, m, t.write);
-          }
-          break;
-        case term_kind::color_name: {
-          const bool after_amount =
-              previous != nullptr &&
-              (previous->t->kind == term_kind::direction ||
-               previous->t->kind == term_kind::degree || previous->t->kind == term_kind::too ||
-               previous->t->kind == term_kind::completely ||
-               previous->t->kind == term_kind::linking || previous->t->kind == term_kind::negation);
-          if ((c.color_class.empty() || pending_except) && !after_amount && next != nullptr) {
-            note(m, t.alt, "a colour class is written in the plural");
-            take_class(c, m, t.alt, nullptr, pending_except);
-          } else {
-            set_effect(c, m, t.write);
-          }
-          break;
-        }
-        case term_kind::color_class:
-          // "it" is the whole image only where nothing else could be meant.
-          if (std::string_view(t.said) == "it" || std::string_view(t.said) == "it's") {
-            if (!alone_)
-              throw failure{
-                  "\"it\" could mean the whole image or colours named before: say "
-                  "\"colors\" or the class"};
-            c.said_it = true;
-          }
-          note(m, brought(t), t.reason);
-          take_class(c, m, t.write, t.alt, pending_except);
-          break;
-        case term_kind::except:
-          if (previous == nullptr || !((c.color_class == "colors" && c.qualifier.empty()) ||
-                                       (c.qualifier == "all" && c.color_class.empty())))
-            throw failure{quoted(said) + " follows \"everything\" or \"all colors\" here"};
-          c.color_class.clear();
-          c.qualifier.clear();
-          changes_.add(span(previous->first, m.first + m.count - previous->first),
-                       "all colors except", "every colour but the class");
-          pending_except = true;
-          break;
-        case term_kind::all_except:
-          if (!c.color_class.empty() || !c.qualifier.empty())
-            throw failure{quoted(said) + " stands after the colours it excludes from"};
-          note(m, t.write, t.reason);
-          pending_except = true;
-          break;
-        case term_kind::direction:
-          if (!c.effect.empty())
-            throw failure{quoted(said) +
-                          " stands after its effect; write \"more X\" or \"less X\""};
-          note(m, t.write, t.reason);
-          set_direction(c, t.direction, m);
-          if (i == 0) c.whole_image_allowed = said != "more" && said != "less";
-          break;
-        case term_kind::degree:
-          if (!c.degree.empty())
-            throw failure{"two amounts (" + quoted(c.degree) + " and " + quoted(said) + ")"};
-          note(m, t.write, t.reason);
-          c.degree = t.write;
-          break;
-        case term_kind::completely:
-          note(m, t.write, t.reason);
-          c.completely = true;
-          break;
-        case term_kind::effect:
-          if (c.color_class.empty() && is_class_like(next)) {
-            // "warm the reds": a verb. Any other effect before its class is no qualifier.
-            if (t.direction == 0 || i != 0)
-              throw failure{quoted(said) +
-                            " before a colour class is not a qualifier; the qualifiers are "
-                            "light, dark, pale, vivid, brilliant, strong, medium and the like"};
-            set_direction(c, t.direction, m);
-            changes_.add(said, (t.direction > 0 ? "more " : "less ") + std::string(t.write),
-                         "an effect is written \"make ... more X\"");
-            c.whole_image_allowed = true;
-          } else if (i == 0 && t.direction != 0 && next != nullptr &&
-                     next->t->kind == term_kind::particle) {
-            set_direction(c, t.direction, m);
-            changes_.add(said, (t.direction > 0 ? "more " : "less ") + std::string(t.write),
-                         "an effect is written \"make ... more X\"");
-            c.whole_image_allowed = true;
-          }
-          note(m, t.write, t.reason);
-          set_effect(c, m, t.write);
-          break;
-        case term_kind::comparative:
-          set_effect(c, m, t.write);
-          set_direction(c, t.direction, m);
-          // "Slightly brighter": a comparative alone speaks of the whole image.
-          c.whole_image_allowed = true;
-          if (previous == nullptr || previous->t->kind != term_kind::direction)
-            changes_.add(said, std::string("more ") + t.write, t.reason);
-          else
-            changes_.add(said, t.write, "after \"more\" the effect is written in its plain form");
-          break;
-        case term_kind::effect_verb:
-          set_effect(c, m, t.write);
-          set_direction(c, t.direction, m);
-          changes_.add(said, (t.direction > 0 ? "more " : "less ") + std::string(t.write),
-                       t.reason);
-          c.whole_image_allowed = true;
-          break;
-        case term_kind::effect_noun:
-          note(m, t.write, t.reason);
-          set_effect(c, m, t.write);
-          c.effect_is_noun = true;
-          c.whole_image_allowed = true;
-          break;
-        case term_kind::too: {
-          // "too much contrast": "much" adds nothing to "too".
-          const size_t skip = next != nullptr && std::string_view(next->t->said) == "much" ? 1 : 0;
-          const matched_term* what = i + 1 + skip < items.size() ? items[i + 1 + skip] : nullptr;
-          if (what == nullptr && skip == 0 && t.direction < 0 && t.write == nullptr) {
-            changes_.add(said, "", "not needed: the sentence says it all");  // "as well"
-            break;
-          }
-          refuse_if_unclear(what);
-          if (!names_effect(what)) throw failure{quoted(said) + " is not understood here"};
-          set_direction(c, t.direction, m);
-          if (t.write != nullptr) {
-            if (!c.degree.empty())
-              throw failure{"two amounts (" + quoted(c.degree) + " and " + quoted(said) + ")"};
-            c.degree = t.write;
-          }
-          c.too_said = skip == 0 ? said : span(m.first, next->first + next->count - m.first);
-          c.whole_image_allowed = true;
-          i += skip;
-          break;
-        }
-        case term_kind::linking: {
-          // "X are too Y", "X are not Y enough", or a look with a degree: "X look a bit Y".
-          const bool statement = next != nullptr && (next->t->kind == term_kind::too ||
-                                                     next->t->kind == term_kind::negation);
-          const bool look =
-              next != nullptr && (next->t->kind == term_kind::degree || names_effect(next) ||
-                                  next->t->kind == term_kind::unclear);
-          if (!statement && !look)
-            throw failure{quoted(said) +
-                          " says how the colours are, not how to change them; say "
-                          "\"make ... more X\" or \"... too X\""};
-          c.look = look;
-          c.whole_image_allowed = true;
-          changes_.add(said, "",
-                       "a problem is written as its fix: \"X are too Y\" is \"make X less Y\"");
-          break;
-        }
-        case term_kind::negation: {
-          // "not warm enough" asks for more warm; any other negation is not guessed at.
-          const matched_term* closing = i + 2 < items.size() ? items[i + 2] : nullptr;
-          const bool enough_follows = closing != nullptr && closing->t->kind == term_kind::enough;
-          if (enough_follows) refuse_if_unclear(next);
-          if (!enough_follows || !names_effect(next)) throw failure{quoted(said) + " " + t.reason};
-          set_direction(c, 1, m);
-          c.negated = true;
-          c.too_said = said;
-          c.whole_image_allowed = true;
-          break;
-        }
-        case term_kind::enough:
-          if (!c.negated) throw failure{quoted(said) + " is not understood here"};
-          c.negated = false;
-          changes_.add(said, "", "\"not X enough\" asks for more X");
-          break;
-        case term_kind::opposite:
-          note(m, t.write, t.reason);
-          set_effect(c, m, t.write);
-          c.fault = &t;
-          break;
-        case term_kind::particle:
-          // "warm up", "cool down": only where the verb says which way.
-          if (previous == nullptr || std::string_view(t.write) != previous->t->said)
-            throw failure{quoted(said) + " is not understood here"};
-          changes_.add(said, "", "not needed after the effect");
-          break;
-        case term_kind::unclear:
-          throw failure{quoted(said) + " " + t.reason};
-        case term_kind::filler:
-        case term_kind::preposition:
-        case term_kind::separator:
-          break;
-      }
-    }
-    if (pending_except) throw failure{"no colour class follows \"except\""};
+    part_cursor cursor{meaningful_terms(part)};
+    for (; cursor.i < cursor.items.size(); ++cursor.i) read_term(c, cursor);
+    if (cursor.pending_except) throw failure{"no colour class follows \"except\""};
     settle_problem(c);
     return c;
+  }
+
+  // The terms that carry meaning; the fillers and prepositions left out are changes.
+  std::vector<const matched_term*> meaningful_terms(const std::vector<matched_term>& part) {
+    std::vector<const matched_term*> items;
+    for (const matched_term& m : part) {
+      const term_kind k = m.t->kind;
+      if (k == term_kind::separator) continue;
+      if (k == term_kind::filler || k == term_kind::preposition) {
+        changes_.add(said(m), "", m.t->reason);
+        continue;
+      }
+      items.push_back(&m);
+    }
+    return items;
+  }
+
+  // One term of a clause, read by its kind.
+  void read_term(clause& c, part_cursor& cursor) {
+    const matched_term& m = cursor.at();
+    const term& t = *m.t;
+    switch (t.kind) {
+      case term_kind::make:
+        return read_make(c, cursor);
+      case term_kind::qualifier:
+        return read_qualifier(c, m);
+      case term_kind::shared_word:
+        return read_shared_word(c, cursor);
+      case term_kind::color_name:
+        return read_color_name(c, cursor);
+      case term_kind::color_class:
+        return read_color_class(c, cursor);
+      case term_kind::except:
+        return read_except(c, cursor);
+      case term_kind::all_except:
+        return read_all_except(c, cursor);
+      case term_kind::direction:
+        return read_direction(c, cursor);
+      case term_kind::degree:
+        return read_degree(c, m);
+      case term_kind::completely:
+        note(m, t.write, t.reason);
+        c.completely = true;
+        return;
+      case term_kind::effect:
+        return read_effect(c, cursor);
+      case term_kind::comparative:
+        return read_comparative(c, cursor);
+      case term_kind::effect_verb:
+        return read_effect_verb(c, m);
+      case term_kind::effect_noun:
+        note(m, t.write, t.reason);
+        set_effect(c, m, t.write);
+        c.effect_is_noun = true;
+        c.whole_image_allowed = true;
+        return;
+      case term_kind::too:
+        return read_too(c, cursor);
+      case term_kind::linking:
+        return read_linking(c, cursor);
+      case term_kind::negation:
+        return read_negation(c, cursor);
+      case term_kind::enough:
+        if (!c.negated) throw failure{quoted(said(m)) + " is not understood here"};
+        c.negated = false;
+        changes_.add(said(m), "", "\"not X enough\" asks for more X");
+        return;
+      case term_kind::opposite:
+        note(m, t.write, t.reason);
+        set_effect(c, m, t.write);
+        c.fault = &t;
+        return;
+      case term_kind::particle:
+        return read_particle(cursor);
+      case term_kind::unclear:
+        throw failure{quoted(said(m)) + " " + t.reason};
+      case term_kind::filler:
+      case term_kind::preposition:
+      case term_kind::separator:
+        return;
+    }
+  }
+
+  void read_make(clause& c, const part_cursor& cursor) {
+    const matched_term& m = cursor.at();
+    if (cursor.i != 0) throw failure{quoted(said(m)) + " stands in the middle of a clause"};
+    c.verb = &(*tokens_)[m.first];
+    note(m, "make", m.t->reason);
+  }
+
+  void read_qualifier(clause& c, const matched_term& m) {
+    if (!c.color_class.empty())
+      throw failure{"the qualifier " + quoted(said(m)) + " stands after its colour class"};
+    if (!c.qualifier.empty())
+      throw failure{"two qualifiers (" + quoted(c.qualifier) + " and " + quoted(said(m)) + ")"};
+    c.qualifier = m.t->write;
+    c.qualifier_said = true;
+    note(m, m.t->write, m.t->reason);
+  }
+
+  // The grammar's reading: a qualifier just before a class, an effect anywhere else.
+  void read_shared_word(clause& c, const part_cursor& cursor) {
+    const term& t = *cursor.at().t;
+    if (c.color_class.empty() && is_class_like(cursor.next()) && c.qualifier.empty()) {
+      c.qualifier = t.alt;
+      c.qualifier_said = true;
+    } else {
+      set_effect(c, cursor.at(), t.write);
+    }
+  }
+
+  void read_color_name(clause& c, part_cursor& cursor) {
+    const matched_term& m = cursor.at();
+    const matched_term* previous = cursor.previous();
+    const bool after_amount =
+        previous != nullptr &&
+        (previous->t->kind == term_kind::direction || previous->t->kind == term_kind::degree ||
+         previous->t->kind == term_kind::too || previous->t->kind == term_kind::completely ||
+         previous->t->kind == term_kind::linking || previous->t->kind == term_kind::negation);
+    if ((c.color_class.empty() || cursor.pending_except) && !after_amount &&
+        cursor.next() != nullptr) {
+      note(m, m.t->alt, "a colour class is written in the plural");
+      take_class(c, m, m.t->alt, nullptr, cursor.pending_except);
+    } else {
+      set_effect(c, m, m.t->write);
+    }
+  }
+
+  void read_color_class(clause& c, part_cursor& cursor) {
+    const matched_term& m = cursor.at();
+    const term& t = *m.t;
+    // "it" is the whole image only where nothing else could be meant.
+    if (std::string_view(t.said) == "it" || std::string_view(t.said) == "it's") {
+      if (!alone_)
+        throw failure{
+            "\"it\" could mean the whole image or colours named before: say "
+            "\"colors\" or the class"};
+      c.said_it = true;
+    }
+    note(m, brought(t), t.reason);
+    take_class(c, m, t.write, t.alt, cursor.pending_except);
+  }
+
+  void read_except(clause& c, part_cursor& cursor) {
+    const matched_term& m = cursor.at();
+    const matched_term* previous = cursor.previous();
+    if (previous == nullptr || !((c.color_class == "colors" && c.qualifier.empty()) ||
+                                 (c.qualifier == "all" && c.color_class.empty())))
+      throw failure{quoted(said(m)) + " follows \"everything\" or \"all colors\" here"};
+    c.color_class.clear();
+    c.qualifier.clear();
+    changes_.add(span(previous->first, m.first + m.count - previous->first), "all colors except",
+                 "every colour but the class");
+    cursor.pending_except = true;
+  }
+
+  void read_all_except(clause& c, part_cursor& cursor) {
+    const matched_term& m = cursor.at();
+    if (!c.color_class.empty() || !c.qualifier.empty())
+      throw failure{quoted(said(m)) + " stands after the colours it excludes from"};
+    note(m, m.t->write, m.t->reason);
+    cursor.pending_except = true;
+  }
+
+  void read_direction(clause& c, const part_cursor& cursor) {
+    const matched_term& m = cursor.at();
+    const std::string word = said(m);
+    if (!c.effect.empty())
+      throw failure{quoted(word) + " stands after its effect; write \"more X\" or \"less X\""};
+    note(m, m.t->write, m.t->reason);
+    set_direction(c, m.t->direction, m);
+    if (cursor.i == 0) c.whole_image_allowed = word != "more" && word != "less";
+  }
+
+  void read_degree(clause& c, const matched_term& m) {
+    if (!c.degree.empty())
+      throw failure{"two amounts (" + quoted(c.degree) + " and " + quoted(said(m)) + ")"};
+    note(m, m.t->write, m.t->reason);
+    c.degree = m.t->write;
+  }
+
+  // "more X" for a verb of the effect: "warm the reds", "brighten up".
+  void effect_as_more_or_less(clause& c, const matched_term& m) {
+    set_direction(c, m.t->direction, m);
+    changes_.add(said(m), (m.t->direction > 0 ? "more " : "less ") + std::string(m.t->write),
+                 "an effect is written \"make ... more X\"");
+    c.whole_image_allowed = true;
+  }
+
+  void read_effect(clause& c, const part_cursor& cursor) {
+    const matched_term& m = cursor.at();
+    const term& t = *m.t;
+    const matched_term* next = cursor.next();
+    if (c.color_class.empty() && is_class_like(next)) {
+      // "warm the reds": a verb. Any other effect before its class is no qualifier.
+      if (t.direction == 0 || cursor.i != 0)
+        throw failure{quoted(said(m)) +
+                      " before a colour class is not a qualifier; the qualifiers are "
+                      "light, dark, pale, vivid, brilliant, strong, medium and the like"};
+      effect_as_more_or_less(c, m);
+    } else if (cursor.i == 0 && t.direction != 0 && next != nullptr &&
+               next->t->kind == term_kind::particle) {
+      effect_as_more_or_less(c, m);
+    }
+    note(m, t.write, t.reason);
+    set_effect(c, m, t.write);
+  }
+
+  void read_comparative(clause& c, const part_cursor& cursor) {
+    const matched_term& m = cursor.at();
+    const term& t = *m.t;
+    set_effect(c, m, t.write);
+    set_direction(c, t.direction, m);
+    // "Slightly brighter": a comparative alone speaks of the whole image.
+    c.whole_image_allowed = true;
+    const matched_term* previous = cursor.previous();
+    if (previous == nullptr || previous->t->kind != term_kind::direction)
+      changes_.add(said(m), std::string("more ") + t.write, t.reason);
+    else
+      changes_.add(said(m), t.write, "after \"more\" the effect is written in its plain form");
+  }
+
+  void read_effect_verb(clause& c, const matched_term& m) {
+    const term& t = *m.t;
+    set_effect(c, m, t.write);
+    set_direction(c, t.direction, m);
+    changes_.add(said(m), (t.direction > 0 ? "more " : "less ") + std::string(t.write), t.reason);
+    c.whole_image_allowed = true;
+  }
+
+  void read_too(clause& c, part_cursor& cursor) {
+    const matched_term& m = cursor.at();
+    const term& t = *m.t;
+    const matched_term* next = cursor.next();
+    // "too much contrast": "much" adds nothing to "too".
+    const size_t skip = next != nullptr && std::string_view(next->t->said) == "much" ? 1 : 0;
+    const matched_term* what = cursor.ahead(1 + skip);
+    if (what == nullptr && skip == 0 && t.direction < 0 && t.write == nullptr) {
+      changes_.add(said(m), "", "not needed: the sentence says it all");  // "as well"
+      return;
+    }
+    refuse_if_unclear(what);
+    if (!names_effect(what)) throw failure{quoted(said(m)) + " is not understood here"};
+    set_direction(c, t.direction, m);
+    if (t.write != nullptr) {
+      if (!c.degree.empty())
+        throw failure{"two amounts (" + quoted(c.degree) + " and " + quoted(said(m)) + ")"};
+      c.degree = t.write;
+    }
+    c.too_said = skip == 0 ? said(m) : span(m.first, next->first + next->count - m.first);
+    c.whole_image_allowed = true;
+    cursor.i += skip;
+  }
+
+  // "X are too Y", "X are not Y enough", or a look with a degree: "X look a bit Y".
+  void read_linking(clause& c, const part_cursor& cursor) {
+    const matched_term* next = cursor.next();
+    const bool statement = next != nullptr && (next->t->kind == term_kind::too ||
+                                               next->t->kind == term_kind::negation);
+    const bool look =
+        next != nullptr && (next->t->kind == term_kind::degree || names_effect(next) ||
+                            next->t->kind == term_kind::unclear);
+    if (!statement && !look)
+      throw failure{quoted(said(cursor.at())) +
+                    " says how the colours are, not how to change them; say "
+                    "\"make ... more X\" or \"... too X\""};
+    c.look = look;
+    c.whole_image_allowed = true;
+    changes_.add(said(cursor.at()), "",
+                 "a problem is written as its fix: \"X are too Y\" is \"make X less Y\"");
+  }
+
+  // "not warm enough" asks for more warm; any other negation is not guessed at.
+  void read_negation(clause& c, const part_cursor& cursor) {
+    const matched_term& m = cursor.at();
+    const matched_term* next = cursor.next();
+    const matched_term* closing = cursor.ahead(2);
+    const bool enough_follows = closing != nullptr && closing->t->kind == term_kind::enough;
+    if (enough_follows) refuse_if_unclear(next);
+    if (!enough_follows || !names_effect(next)) throw failure{quoted(said(m)) + " " + m.t->reason};
+    set_direction(c, 1, m);
+    c.negated = true;
+    c.too_said = said(m);
+    c.whole_image_allowed = true;
+  }
+
+  // "warm up", "cool down": only where the verb says which way.
+  void read_particle(const part_cursor& cursor) {
+    const matched_term& m = cursor.at();
+    const matched_term* previous = cursor.previous();
+    if (previous == nullptr || std::string_view(m.t->write) != previous->t->said)
+      throw failure{quoted(said(m)) + " is not understood here"};
+    changes_.add(said(m), "", "not needed after the effect");
   }
 
   // A problem statement asks for the opposite of what it describes.
