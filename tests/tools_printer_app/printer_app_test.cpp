@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cups/cups.h>
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -107,6 +109,65 @@ std::vector<unsigned char> read_ppm_pixels(const fs::path& path) {
   std::vector<unsigned char> out(size_t{w} * h * 3);
   in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
   return in ? out : std::vector<unsigned char>();
+}
+
+// One HTTP exchange with the application's web pages: the answer's status and body, and the
+// session cookie it set.
+struct web_answer {
+  http_status_t status = HTTP_STATUS_ERROR;
+  std::string body;
+  std::string cookie;
+};
+
+web_answer web_request(int port, const std::string& path, const std::string& cookie,
+                       const std::string& form = "") {
+  web_answer answer;
+  http_t* http =
+      httpConnect2("127.0.0.1", port, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1, 10000, nullptr);
+  if (http == nullptr) return answer;
+  httpClearFields(http);
+  if (!cookie.empty()) httpSetCookie(http, cookie.c_str());
+  bool sent = false;
+  if (form.empty()) {
+    sent = httpGet(http, path.c_str()) == 0;
+  } else {
+    httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/x-www-form-urlencoded");
+    httpSetLength(http, form.size());
+    sent = httpPost(http, path.c_str()) == 0 &&
+           httpWrite2(http, form.data(), form.size()) == static_cast<ssize_t>(form.size());
+  }
+  if (sent) {
+    while ((answer.status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
+    }
+    if (const char* set = httpGetCookie(http); set != nullptr) {
+      answer.cookie = set;
+      answer.cookie = answer.cookie.substr(0, answer.cookie.find(';'));
+    }
+    char buffer[8192];
+    ssize_t got = 0;
+    while ((got = httpRead2(http, buffer, sizeof buffer)) > 0) {
+      answer.body.append(buffer, static_cast<size_t>(got));
+    }
+  }
+  httpClose(http);
+  return answer;
+}
+
+// `text` as a form value.
+std::string form_encoded(const std::string& text) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '-' || c == '.' || c == '_') {
+      out += c;
+    } else {
+      out += '%';
+      out += digits[byte >> 4];
+      out += digits[byte & 15];
+    }
+  }
+  return out;
 }
 
 class PrinterApp : public ::testing::Test {
@@ -218,6 +279,16 @@ class PrinterApp : public ::testing::Test {
                        {"-T", "20", "-t", "-f", dir_ / "page.pwg",
                         "ipp://127.0.0.1:" + std::to_string(port_) + "/ipp/print/photo", test},
                        dir_.path());
+  }
+
+  // The one page job `name` printed.
+  raster_io::page printed_page(const std::string& name) {
+    const auto stream = raster_io::read_stream(out_ + "/" + name + ".prn");
+    if (stream.pages.size() != 1) {
+      ADD_FAILURE() << name << ": " << stream.pages.size() << " pages printed";
+      return {};
+    }
+    return stream.pages[0];
   }
 
   // The pixels of the one page job `name` printed.
@@ -348,6 +419,33 @@ TEST_F(PrinterApp, QueueDefaultReachesJobsWithoutAPhrase) {
   EXPECT_TRUE(printed("none") == page_.rgb);
 }
 
+TEST_F(PrinterApp, WebPageSetsTheQueueDefault) {
+  const std::string page = "/photo/printing";
+  const auto form = web_request(port_, page, "");
+  ASSERT_EQ(form.status, HTTP_STATUS_OK) << form.body;
+  EXPECT_NE(form.body.find("name=\"colorphrase-text\""), std::string::npos) << form.body;
+  EXPECT_NE(form.body.find("<option value=\"SoftPress\""), std::string::npos);
+  const std::string marker = "name=\"session\" value=\"";
+  const size_t at = form.body.find(marker);
+  ASSERT_NE(at, std::string::npos) << form.body;
+  const std::string session = form.body.substr(
+      at + marker.size(), form.body.find('"', at + marker.size()) - at - marker.size());
+  const auto saved =
+      web_request(port_, page, form.cookie,
+                  "session=" + session + "&colorphrase-preset=none&colorphrase-text=" +
+                      form_encoded("Make blues less dark. Make skin tones a little more warm.") +
+                      "&colorphrase-tone=&colorphrase-mimic=");
+  ASSERT_EQ(saved.status, HTTP_STATUS_OK);
+  EXPECT_NE(saved.body.find("Changes saved."), std::string::npos) << saved.body;
+
+  ASSERT_EQ(print("from-web", "").code, 0);
+  const auto expected =
+      applied({"--phrase", "Make blues less dark. Make skin tones a little more warm."});
+  const auto got = printed("from-web");
+  EXPECT_NE(got, page_.rgb);
+  EXPECT_TRUE(got == expected) << raster_io::first_difference(got, expected);
+}
+
 TEST_F(PrinterApp, SubmitSendsThePhrase) {
   // The application's own client: `submit -o` sends a text option only when the queue declares
   // no -supported list for it.
@@ -390,6 +488,34 @@ TEST_F(PrinterApp, CopiedOptionsPrintWhatApplyMakes) {
   const auto got = printed("copied");
   EXPECT_NE(got, page_.rgb);
   EXPECT_TRUE(got == expected) << raster_io::first_difference(got, expected) << "\n" << text;
+}
+
+TEST_F(PrinterApp, GreyPagesFollowTheAdjustment) {
+  // A grey page of the photograph's green, printed in grey. Tone settings move the three
+  // channels of a grey alike, so each printed grey is apply's on the colour (g, g, g).
+  cups_page_header2_t header;
+  ASSERT_TRUE(cupsRasterInitPWGHeader(&header, pwgMediaForPWG("na_letter_8.5x11in"), "sgray_8", 150,
+                                      150, "one-sided", nullptr));
+  picture grey_as_rgb = page_;
+  std::vector<unsigned char> grey(size_t{width} * height);
+  for (size_t i = 0; i < grey.size(); ++i) {
+    grey[i] = page_.rgb[3 * i + 1];
+    std::fill_n(grey_as_rgb.rgb.begin() + static_cast<std::ptrdiff_t>(3 * i), 3, grey[i]);
+  }
+  ASSERT_TRUE(raster_io::write_stream(dir_ / "page.pwg", CUPS_RASTER_WRITE_PWG, {{header, grey}}));
+  write_ppm(dir_ / "page.ppm", grey_as_rgb);
+  const auto run = print("grey",
+                         "  ATTR keyword print-color-mode monochrome\n"
+                         "  ATTR text colorphrase-tone \"0.3,0.2,0,0,0,0\"\n");
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
+  const auto page = printed_page("grey");
+  EXPECT_EQ(page.header.cupsColorSpace, CUPS_CSPACE_SW);
+  const auto expected_rgb = applied({"--tone", "0.3,0.2,0,0,0,0"});
+  ASSERT_EQ(expected_rgb.size(), grey.size() * 3);
+  std::vector<unsigned char> expected(grey.size());
+  for (size_t i = 0; i < grey.size(); ++i) expected[i] = expected_rgb[3 * i];
+  EXPECT_NE(page.data, grey) << "the grey page was not adjusted";
+  EXPECT_TRUE(page.data == expected) << raster_io::first_difference(page.data, expected);
 }
 
 TEST_F(PrinterApp, MistypedPhraseWarnsWithTheRewrite) {
