@@ -47,8 +47,8 @@ constexpr input_rule rules[] = {
     {input_case::download_loses_alpha, false,
      "the JPEG download has no alpha channel; it is flattened onto white"},
     {input_case::not_opened_here, true,
-     "{} files are not opened here (only raster formats libvips trusts: PNG, JPEG, TIFF, WebP, "
-     "GIF and HEIF); convert it first, or use colorphrase apply"},
+     "{} are not opened here (only raster formats libvips trusts: PNG, JPEG, TIFF, WebP, GIF "
+     "and HEIF); convert it first, or use colorphrase apply"},
     {input_case::float_samples, true,
      "{} samples are not supported; only 8- and 16-bit images are"},
     {input_case::cmyk, true, "CMYK images are not supported; convert the image to RGB first"},

@@ -84,15 +84,16 @@ store_result decode(VipsImage* loaded, uint64_t max_pixels) {
   return result;
 }
 
-// "PDF" of "VipsForeignLoadPdfBuffer".
+// "PDF files" of "VipsForeignLoadPdfBuffer".
 std::string format_of_loader(const std::string& loader) {
+  if (loader.find("Magick") != std::string::npos) return "Files that only ImageMagick reads";
   std::string name = loader;
   for (const char* part : {"VipsForeignLoad", "Buffer", "File", "Source"}) {
     const size_t at = name.find(part);
     if (at != std::string::npos) name.erase(at, std::string(part).size());
   }
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name.empty() ? "such" : name;
+  return (name.empty() ? "Such" : name) + " files";
 }
 
 // What the page and each download lose of `image`, from the policy table.
