@@ -515,8 +515,10 @@ test('by keyboard alone: open an image, type a phrase, take the rewrite, downloa
   await keys.waitForFunction(() => document.getElementById('stage').dataset.busy === 'false');
   const shot = async (name) => keys.screenshot({path: join(shots, `${String(++step).padStart(2, '0')}-keyboard-${name}.png`)});
 
-  await tabTo(keys, '#image-open');
+  // Asked for before the key is pressed: the browser opens its own dialog unless the test has
+  // taken the file chooser over by then.
   const chooser = keys.waitForEvent('filechooser');
+  await tabTo(keys, '#image-open');
   await keys.keyboard.press('Enter');
   await (await chooser).setFiles({name: 'keyboard.png', mimeType: 'image/png', buffer: drawnPng(120, 80)});
   await keys.waitForFunction(() => /keyboard\.png/.test(document.getElementById('image-select').selectedOptions[0].textContent));

@@ -155,8 +155,9 @@ TEST_F(CopyAs, EachTextGivesThePixelsOfThePagesDownload) {
     // The Python call, as a script.
     fs::remove(path(output));
     std::ofstream(path("call.py")) << texts["python"].get<std::string>();
-    const std::string python = "cd '" + dir().string() + "' && PYTHONPATH='" +
-                               COLORPHRASE_PYTHON_DIR + "' '" + COLORPHRASE_PYTHON + "' call.py";
+    const std::string python = "cd '" + dir().string() + "' && " + COLORPHRASE_PYTHON_ENVIRONMENT +
+                               " PYTHONPATH='" + COLORPHRASE_PYTHON_DIR + "' '" +
+                               COLORPHRASE_PYTHON + "' call.py";
     EXPECT_EQ(std::system(python.c_str()), 0) << texts["python"];
     EXPECT_EQ(decode(read_file(path(output))).pixels, expected.pixels) << texts["python"];
 
