@@ -41,12 +41,17 @@ TIMEFORMAT="%R"
 cores=$(nproc)
 one=""
 for threads in 1 2 4 "$cores"; do
+  # Timed to /dev/null (replacing a file of 200 MB costs more than writing it), then once more
+  # to a file for the comparison.
   best=""
   for _ in $(seq "$runs"); do
     seconds=$({ time "$filter" 1 bench bench 1 "$options colorphrase-threads=$threads" "$input" \
-      >"$work/out-$threads.ras" 2>/dev/null; } 2>&1)
+      >/dev/null 2>&1; } 2>&1)
     best=$(awk -v a="$best" -v b="$seconds" 'BEGIN { print (a == "" || b < a) ? b : a }')
   done
+  rm -f "$work/out-$threads.ras"
+  "$filter" 1 bench bench 1 "$options colorphrase-threads=$threads" "$input" \
+    >"$work/out-$threads.ras" 2>/dev/null
   [ -n "$one" ] || one=$best
   cmp -s "$work/out-1.ras" "$work/out-$threads.ras" || { echo "threads=$threads: other bytes"; exit 1; }
   awk -v t="$threads" -v s="$best" -v mpx="$mpx" -v one="$one" \

@@ -207,7 +207,9 @@ class Adjustment:
             out: where to write, of the image's shape; ``out=image`` processes in place. By
                 default a new array is returned.
             threads: this many threads take bands of 64 rows in turn (at most one thread per
-                band, and 256); the bytes do not depend on it.
+                band, and 256); the bytes do not depend on it. With one thread, the colours
+                computed are kept for this adjustment's later calls (at most 64 MiB), so
+                images that share colours run faster.
 
         The interpreter lock is released while the pixels are processed. A signal (Ctrl-C) is
         looked for between bands, so a long call raises KeyboardInterrupt within a band's time;

@@ -164,9 +164,16 @@ class adjustment_pass {
     pass_ = std::make_unique<prepared_pass>(mimic_ ? mimic_->data() : nullptr,
                                             tone_ ? tone_->data() : nullptr,
                                             phrase_ ? &text_ : nullptr);
-    // The images of one Adjustment share their colours: each is computed once (the bytes of
-    // computing it every time), in at most 64 MiB taken as colours are first seen.
-    pass_->keep_colours_across_calls();
+    // On one thread, the images of one Adjustment share their colours: each is computed once
+    // (the bytes of computing it every time), in at most 64 MiB taken as colours are first
+    // seen. Several threads filling that table at once spend more than it saves on a new image
+    // (page faults and shared cache lines: 0.09 s against 0.034 s for a 29 Mpx photograph on 4
+    // threads), so calls on threads use a pass of their own without it.
+    const char* again = phrase_ ? phrase_->c_str() : nullptr;
+    kept_pass_ = std::make_unique<prepared_pass>(mimic_ ? mimic_->data() : nullptr,
+                                                 tone_ ? tone_->data() : nullptr,
+                                                 phrase_ ? &again : nullptr);
+    kept_pass_->keep_colours_across_calls();
     // The library writes the text pointer back: null when the whole text was read.
     if (phrase_ && text_ != nullptr) stop_offset_ = static_cast<size_t>(text_ - start);
   }
@@ -186,7 +193,7 @@ class adjustment_pass {
     bool finished = false;
     {
       py::gil_scoped_release unlocked;
-      finished = process_image(*pass_, from, to, shape, threads);
+      finished = process_image(threads == 1 ? *kept_pass_ : *pass_, from, to, shape, threads);
     }
     if (!finished) throw py::error_already_set();
   }
@@ -212,6 +219,7 @@ class adjustment_pass {
   std::optional<std::vector<float>> tone_;
   const char* text_ = nullptr;
   std::unique_ptr<prepared_pass> pass_;
+  std::unique_ptr<prepared_pass> kept_pass_;  // the same, keeping its colours across calls
   std::optional<size_t> stop_offset_;
 };
 
