@@ -49,7 +49,7 @@
  *     even with a non-zero pixel count, width or height; the phrase is still read and the text
  *     pointer written back, so the host still learns where reading stopped;
  *   - mimic or tone_settings NULL: that stage is left out;
- *   - phrase_text NULL, or *phrase_text NULL: no rules; *phrase_text stays NULL;
+ *   - phrase_text NULL: no rules; *phrase_text NULL: no rules, and it stays NULL;
  *   - an adjustment NULL: the call does nothing; colorphrase_adjustment_free(NULL) does nothing;
  *   - colorphrase_report_phrase with either pointer NULL returns -1;
  *   - test_method2(NULL) stores nothing.
