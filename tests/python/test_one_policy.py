@@ -70,10 +70,12 @@ def _truncated_jpeg(path):
 
 
 def _zeroed_scan(path):
-    data = _jpeg(9)
+    # A run of zeros inside the entropy-coded data of a real photograph: libjpeg meets a marker
+    # where it expects data and warns.
+    data = bytearray((TESTDATA / "jxl/flower/flower.png.im_q85_420.jpg").read_bytes())
     scan = data.find(b"\xff\xda")
-    middle = scan + (len(data) - scan) // 2
-    data[middle: middle + 400] = bytes(400)
+    start = scan + (len(data) - scan) // 3
+    data[start: start + 2000] = bytes(2000)
     path.write_bytes(data)
 
 
@@ -110,6 +112,9 @@ CORPUS = [
     ("grey.png", _copy(TESTDATA / "external/pngsuite/ct1n0g04.png"), None),
     ("traffic-light.gif", _copy(TESTDATA / "jxl/traffic_light.gif"), None),
 ]
+
+# What every front end refuses.
+REFUSED = {"truncated.jpg", "zeroed-scan.jpg", "cmyk.tif"}
 
 # The causes a refusal may name; each front end must name the same one.
 CAUSES = ["truncated or corrupt", "CMYK", "not opened here"]
@@ -199,6 +204,7 @@ def test_every_front_end_gets_the_same(corpus, server, tmp_path, name, make, ser
     python = _through_python(source, tmp_path / "python.tif")
     served = _through_serve(server, source, tmp_path / "served.tif")
 
+    assert ("refused" in program) == (name in REFUSED), program
     assert ("refused" in program) == ("refused" in python), (program, python)
     if "refused" in program:
         assert _cause(program["refused"]) == _cause(python["refused"])

@@ -203,8 +203,7 @@ std::optional<attempt_result> file_job::open_input() {
   if (loader_.empty())
     return fail(exit_input, name, "not an image format libvips reads, or the file is corrupt");
 
-  // Read strictly: libvips then fails on what it would otherwise only warn about.
-  settings_ = {{"access", "sequential"}, {"fail_on", "warning"}};
+  settings_ = strict_load_settings();
   drawn_ = loader_has(loader_, "dpi");
   if (drawn_) settings_.emplace_back("dpi", number_text(options_.dpi));
   std::string error;

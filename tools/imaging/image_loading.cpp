@@ -61,6 +61,10 @@ bool loader_has(const std::string& loader, const char* name) {
   return has;
 }
 
+std::vector<std::pair<std::string, std::string>> strict_load_settings() {
+  return {{"access", "sequential"}, {"fail_on", "warning"}};
+}
+
 bool loader_blocked(const std::string& loader) {
   VipsOperation* operation = vips_operation_new(loader.c_str());
   if (operation == nullptr) {

@@ -21,6 +21,11 @@ struct image_source {
 // The loader that takes the source ("jpegload", "pdfload_buffer"), or "" when none does.
 std::string find_loader(const image_source& source);
 
+// How every front end opens an input: in order, and strictly, so that libvips fails on what it
+// would otherwise only warn about in the pixel data (a loader's warnings about metadata or a
+// profile do not fail it).
+std::vector<std::pair<std::string, std::string>> strict_load_settings();
+
 // Whether `loader` has a setting named `name` ("n", "page", "dpi").
 bool loader_has(const std::string& loader, const char* name);
 

@@ -134,11 +134,11 @@ store_result open_source(const tools::image_source& source, uint64_t max_pixels)
     result.error = rule_text(tools::input_case::not_opened_here, format_of_loader(loader));
     return result;
   }
-  // Strict about errors; warnings about the data show as failed tiles when it is decoded.
+  // As strictly as colorphrase apply: a fault in the pixel data fails the decode below.
   std::string error;
   std::vector<std::string> dropped;  // metadata over the bounds
-  tools::paged_image opened = tools::open_all_pages(
-      source, loader, {{"access", "sequential"}, {"fail_on", "error"}}, &error, &dropped);
+  tools::paged_image opened =
+      tools::open_all_pages(source, loader, tools::strict_load_settings(), &error, &dropped);
   if (!opened.image) {
     result.status = 422;
     result.error = "the file is corrupt or truncated (" + error + ")";
