@@ -43,6 +43,7 @@ std::string job_ends_at(int page) {
 // take several pass calls of default_band_rows, few enough that the buffer stays a few MiB
 // whatever the page.
 constexpr size_t band_bytes = size_t{4} << 20;
+constexpr size_t calls_per_thread = 3;
 
 std::string libcups_error() {
   const char* text = cupsRasterErrorString();
@@ -252,10 +253,13 @@ class page_loop {
     };
   }
 
-  // Lines per pass call for a band of `lines`: default_band_rows, fewer when the band is short,
-  // so that every thread has some.
+  // Lines per pass call for a band of `lines`: a few calls for each thread, so that the calls
+  // left when this thread comes from reading and writing spread over all the threads (on 4
+  // threads one call each gave 2.2x one thread's speed on a photograph page, three 2.6x);
+  // default_band_rows at most.
   size_t lines_per_call(size_t lines) const {
-    return std::clamp<size_t>((lines + threads_ - 1) / threads_, 1, tools::default_band_rows);
+    const size_t calls = threads_ * calls_per_thread;
+    return std::clamp<size_t>((lines + calls - 1) / calls, 1, tools::default_band_rows);
   }
 
   void finish() {
