@@ -33,7 +33,7 @@ size=$(vipsheader "$(ls "$work"/in/* | head -n 1)" | sed 's/: \([0-9]*x[0-9]*\).
 echo "== $count JPEG photographs ($size), $cores cores, best of $runs =="
 
 best() {  # best NAME COMMAND...: the shortest wall time of RUNS runs, outputs made afresh
-  local name=$1 best_ms= start end ms
+  local name=$1 best_ms='' start end ms
   shift
   for _ in $(seq "$runs"); do
     rm -rf "$work/out" && mkdir "$work/out"

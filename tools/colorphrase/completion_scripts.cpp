@@ -93,7 +93,7 @@ std::string bash_completion_script(const completion_program& program) {
        "}\n";
   // A phrase is typed as one quoted word or as several: complete its last word, keeping the rest.
   s += "_colorphrase_phrase_words() {\n"
-       "  local head= last=$cur\n"
+       "  local head='' last=$cur\n"
        "  case $cur in *' '*) head=${cur% *}' '; last=${cur##* } ;; esac\n"
        "  local IFS=$'\\n'\n"
        "  COMPREPLY=($(compgen -P \"$head\" -W \"${_colorphrase_phrase_vocabulary// /$'\\n'}\" "
