@@ -135,6 +135,7 @@ def _read(path):
             pages.append(np.asarray(picture).copy())
         dpi = picture.info.get("dpi")
         return {"pages": pages, "profile": picture.info.get("icc_profile"),
+                "compression": picture.info.get("compression"),
                 "dpi": None if dpi is None else tuple(round(float(d), 2) for d in dpi)}
 
 
@@ -211,7 +212,7 @@ def test_every_front_end_gets_the_same(corpus, server, tmp_path, name, make, ser
         # One message, after the program's prefix; libvips' detail in brackets may differ.
         assert python["refused"].split(" (")[0] in program["refused"]
     else:
-        for key in ("profile", "dpi"):
+        for key in ("profile", "dpi", "compression"):
             assert program[key] == python[key], key
         assert len(program["pages"]) == len(python["pages"])
         for ours, theirs in zip(program["pages"], python["pages"]):
@@ -239,7 +240,7 @@ def test_every_front_end_gets_the_same(corpus, server, tmp_path, name, make, ser
     if "refused" in served:
         assert _cause(served["refused"]) == _cause(program["refused"])
         return
-    for key in ("profile", "dpi"):
+    for key in ("profile", "dpi", "compression"):
         assert served[key] == program[key], key
     assert len(served["pages"]) == len(program["pages"])
     if len(served["pages"]) > 1:

@@ -105,7 +105,8 @@ download_file make_download(const stored_image& image, const tools::adjustment_i
     render_result rendered = render_image(all_pages ? image.pages.get() : image.image.get(),
                                           std::nullopt, inputs, render_view::after, time_limit);
     if (!rendered.image) return fail(rendered.status, rendered.error);
-    encoded_image encoded = encode_image(rendered.image.get(), *entry->image);
+    encoded_image encoded =
+        encode_image(rendered.image.get(), *entry->image, image.tiff_compression);
     if (!encoded.error.empty()) return fail(500, encoded.error);
     file.bytes = std::move(encoded.bytes);
     return file;

@@ -160,8 +160,11 @@ store_result open_source(const tools::image_source& source, uint64_t max_pixels)
     }
     image->height = page_height;
   }
-  if (loader.find("LoadTiff") != std::string::npos &&
-      tools::read_tiff_fields(source).resolution_without_unit) {
+  const tools::tiff_fields tiff = loader.find("LoadTiff") != std::string::npos
+                                      ? tools::read_tiff_fields(source)
+                                      : tools::tiff_fields();
+  image->tiff_compression = tiff.compression;
+  if (tiff.resolution_without_unit) {
     std::string text;
     if (!tools::resolution_in_inches(&image->image, &text)) {
       result.image.reset();

@@ -30,6 +30,7 @@ struct stored_image {
   bool pinned = false;             // chart and command-line images are never forgotten
   std::vector<std::string> notes;  // what was changed to process it (16-bit reduced, grey)
   std::vector<std::string> lost;   // what the page or a download cannot keep (pages, a profile)
+  std::string tiff_compression;    // a TIFF input's, kept by the TIFF download ("compression=lzw")
 };
 
 struct store_limits {

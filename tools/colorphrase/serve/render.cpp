@@ -188,9 +188,9 @@ render_result render_image(VipsImage* source, std::optional<int> width,
   return result;
 }
 
-encoded_image encode_image(VipsImage* image, image_format format) {
+encoded_image encode_image(VipsImage* image, image_format format, const std::string& tiff_options) {
   encoded_image encoded;
-  const char* suffix = ".png";
+  std::string suffix = ".png";
   switch (format) {
     case image_format::png_preview:
       suffix = ".png[compression=0]";
@@ -203,13 +203,13 @@ encoded_image encode_image(VipsImage* image, image_format format) {
       encoded.content_type = "image/jpeg";
       break;
     case image_format::tiff:
-      suffix = ".tif";
+      suffix = tiff_options.empty() ? ".tif" : ".tif[" + tiff_options + "]";
       encoded.content_type = "image/tiff";
       break;
   }
   void* buffer = nullptr;
   size_t length = 0;
-  if (vips_image_write_to_buffer(image, suffix, &buffer, &length, nullptr) != 0) {
+  if (vips_image_write_to_buffer(image, suffix.c_str(), &buffer, &length, nullptr) != 0) {
     encoded.error = tools::take_vips_error();
     return encoded;
   }

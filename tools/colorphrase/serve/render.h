@@ -70,6 +70,8 @@ struct encoded_image {
 
 // PNG previews are not compressed, for speed (deflate took most of a cached preview's time);
 // JPEG has no alpha, so transparent parts become white, as paper would show them.
-encoded_image encode_image(VipsImage* image, image_format format);
+// `tiff_options` ("compression=lzw") are the TIFF saver's, for a TIFF that keeps its input's.
+encoded_image encode_image(VipsImage* image, image_format format,
+                           const std::string& tiff_options = "");
 
 }  // namespace colorphrase::serve
