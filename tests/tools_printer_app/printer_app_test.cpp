@@ -4,7 +4,10 @@
 // and with the application's `submit`, the pages compared with `colorphrase apply` on the same
 // pixels, and a server that leaves nothing behind when it stops.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,7 +255,8 @@ class PrinterApp : public ::testing::Test {
   // end and gives ipptool's result; `expect` adds EXPECT lines for the finished job.
   colorphrase::test_support::run_result print(const std::string& name,
                                               const std::string& attributes,
-                                              const std::string& expect = "") {
+                                              const std::string& expect = "",
+                                              const std::string& queue = "photo") {
     const std::string test = dir_ / (name + ".test");
     std::ofstream(test) << "{\n  NAME \"Print-Job\"\n  OPERATION Print-Job\n"
                         << "  GROUP operation-attributes-tag\n"
@@ -277,7 +281,7 @@ class PrinterApp : public ::testing::Test {
                         << expect << "}\n";
     return run_program(COLORPHRASE_IPPTOOL,
                        {"-T", "20", "-t", "-f", dir_ / "page.pwg",
-                        "ipp://127.0.0.1:" + std::to_string(port_) + "/ipp/print/photo", test},
+                        "ipp://127.0.0.1:" + std::to_string(port_) + "/ipp/print/" + queue, test},
                        dir_.path());
   }
 
@@ -444,6 +448,78 @@ TEST_F(PrinterApp, WebPageSetsTheQueueDefault) {
   const auto got = printed("from-web");
   EXPECT_NE(got, page_.rgb);
   EXPECT_TRUE(got == expected) << raster_io::first_difference(got, expected);
+}
+
+// A printer's raw port on loopback: takes one connection and keeps what it sends, until the
+// sender closes it or 20 s pass.
+class raw_port {
+ public:
+  raw_port() {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (listener_ >= 0 && bind(listener_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        listen(listener_, 1) == 0 &&
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
+    reader_ = std::thread([this] {
+      pollfd waiting{listener_, POLLIN, 0};
+      if (port_ == 0 || poll(&waiting, 1, 20000) != 1) return;
+      const int connection = accept(listener_, nullptr, nullptr);
+      if (connection < 0) return;
+      timeval limit{20, 0};
+      setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+      char buffer[65536];
+      ssize_t got = 0;
+      while ((got = recv(connection, buffer, sizeof buffer, 0)) > 0) {
+        received_.append(buffer, static_cast<size_t>(got));
+      }
+      close(connection);
+    });
+  }
+  ~raw_port() {
+    if (reader_.joinable()) reader_.join();
+    if (listener_ >= 0) close(listener_);
+  }
+  raw_port(const raw_port&) = delete;
+  raw_port& operator=(const raw_port&) = delete;
+
+  int port() const { return port_; }
+  // Everything the one connection sent; waits for it to end.
+  const std::string& received() {
+    if (reader_.joinable()) reader_.join();
+    return received_;
+  }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::string received_;
+  std::thread reader_;
+};
+
+TEST_F(PrinterApp, SocketDeviceGetsThePwgRaster) {
+  raw_port printer;
+  ASSERT_NE(printer.port(), 0);
+  const auto added = app({"add", "-d", "raw", "-m", "colorphrase-pwg", "-v",
+                          "socket://127.0.0.1:" + std::to_string(printer.port())});
+  ASSERT_EQ(added.code, 0) << added.err;
+  const auto run =
+      print("socket", "  ATTR text colorphrase-text \"Make blues less dark.\"\n", "", "raw");
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
+  const std::string& bytes = printer.received();
+  ASSERT_FALSE(bytes.empty()) << log();
+  raster_io::write_bytes(dir_ / "page.socket", reinterpret_cast<const unsigned char*>(bytes.data()),
+                         bytes.size());
+  const auto stream = raster_io::read_stream(dir_ / "page.socket");
+  ASSERT_EQ(stream.pages.size(), 1u);
+  EXPECT_EQ(std::string(stream.pages[0].header.MediaClass), "PwgRaster");
+  const auto expected = applied({"--phrase", "Make blues less dark."});
+  EXPECT_TRUE(stream.pages[0].data == expected)
+      << raster_io::first_difference(stream.pages[0].data, expected);
 }
 
 TEST_F(PrinterApp, SubmitSendsThePhrase) {
