@@ -382,7 +382,13 @@ class chunk_reader {
       throw failure{quoted(word) + " stands after its effect; write \"more X\" or \"less X\""};
     note(m, m.t->write, m.t->reason);
     set_direction(c, m.t->direction, m);
-    if (cursor.i == 0) c.whole_image_allowed = word != "more" && word != "less";
+    // "Increase contrast." is about the whole image; "Less dark." may be about colours named
+    // in the sentence before.
+    const std::string_view plain = m.t->said;
+    if (cursor.i == 0 && plain != "more" && plain != "less") c.whole_image_allowed = true;
+    // "A lot less yellow": an amount and an effect alone, in a text of one sentence, speak of
+    // every colour; among other sentences it may mean the colours named before.
+    if (alone_) c.whole_image_allowed = true;
   }
 
   void read_degree(clause& c, const matched_term& m) {
@@ -425,7 +431,7 @@ class chunk_reader {
     set_effect(c, m, t.write);
     set_direction(c, t.direction, m);
     // "Slightly brighter": a comparative alone speaks of the whole image.
-    c.whole_image_allowed = true;
+    if (alone_) c.whole_image_allowed = true;
     const matched_term* previous = cursor.previous();
     if (previous == nullptr || previous->t->kind != term_kind::direction)
       changes_.add(said(m), std::string("more ") + t.write, t.reason);
@@ -461,7 +467,7 @@ class chunk_reader {
       c.degree = t.write;
     }
     c.too_said = skip == 0 ? said(m) : span(m.first, next->first + next->count - m.first);
-    c.whole_image_allowed = true;
+    if (alone_) c.whole_image_allowed = true;
     cursor.i += skip;
   }
 
@@ -478,7 +484,7 @@ class chunk_reader {
                     " says how the colours are, not how to change them; say "
                     "\"make ... more X\" or \"... too X\""};
     c.look = look;
-    c.whole_image_allowed = true;
+    if (alone_) c.whole_image_allowed = true;
     changes_.add(said(cursor.at()), "",
                  "a problem is written as its fix: \"X are too Y\" is \"make X less Y\"");
   }
@@ -494,7 +500,7 @@ class chunk_reader {
     set_direction(c, 1, m);
     c.negated = true;
     c.too_said = said(m);
-    c.whole_image_allowed = true;
+    if (alone_) c.whole_image_allowed = true;
   }
 
   // "warm up", "cool down": only where the verb says which way.
