@@ -432,6 +432,12 @@ TEST(phrase_assistant, says_why_no_rewrite_was_found) {
   EXPECT_NE(rewrite_phrase("Make reds more vivid like a sunset.").reason.find("\"like\""),
             std::string::npos);
   EXPECT_NE(rewrite_phrase("Make the blacks deeper.").reason.find("\"deeper\""), std::string::npos);
+  // Outside text in a reason reads as the rest of the tools show it: characters as they are,
+  // control characters and bytes that are not UTF-8 escaped.
+  EXPECT_NE(rewrite_phrase("h\xC3\xA9llo w\xC3\xB6rld").reason.find("\"h\xC3\xA9llo\""),
+            std::string::npos);
+  EXPECT_NE(rewrite_phrase("Make reds zz\xFF more vivid.").reason.find("\"zz\\xff\""),
+            std::string::npos);
 }
 
 // Texts thrown together from known words, near misses and punctuation: whatever comes back is

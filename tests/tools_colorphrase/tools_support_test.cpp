@@ -175,6 +175,8 @@ TEST(explain_phrase, summaries) {
             "1 rule, 1 sentence without a rule; stopped at offset 27: \"the reds less dark.\"");
   EXPECT_EQ(summarize_explanation(explain_phrase("Make reds light.")),
             "0 rules, 2 sentences without a rule");
+  EXPECT_EQ(summarize_explanation(explain_phrase("Make reds \xE2\x80\x94 more vivid. \xFF")),
+            "1 rule; all understood (2 characters beyond ASCII passed over as blanks)");
 }
 
 TEST(explain_phrase, json_escapes_text) {

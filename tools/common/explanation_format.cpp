@@ -306,6 +306,14 @@ std::string summarize_explanation(const phrase_explanation& e) {
            std::string(rest.substr(0, shown)) + (cut ? "...\"" : "\"");
   } else if (broken == 0) {
     out += "; all understood";
+    // The library passes over every byte from 128 up as a blank: say so, or a word in another
+    // script would seem read.
+    size_t passed = 0;
+    for (size_t at = 0; at < e.text.size(); at += decode_utf8(e.text, at).length)
+      if (static_cast<unsigned char>(e.text[at]) >= 0x80) ++passed;
+    if (passed > 0)
+      out += " (" + std::to_string(passed) + (passed == 1 ? " character" : " characters") +
+             " beyond ASCII passed over as blanks)";
   }
   return terminal_safe(out);
 }

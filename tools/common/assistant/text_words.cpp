@@ -5,17 +5,11 @@
 #include "assistant/assistant_tables.h"
 #include "assistant/edit_distance.h"
 #include "assistant/word_terms.h"
+#include "common/terminal_text.h"
 
 namespace colorphrase::tools::assistant {
 
 namespace {
-
-// Shown in a reason: printable ASCII as it is, anything else as '?'.
-std::string printable(std::string_view text) {
-  std::string out;
-  for (char c : text) out += (c >= 32 && c < 127) ? c : '?';
-  return out;
-}
 
 bool is_word_byte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -30,7 +24,7 @@ size_t allowed_distance(size_t length) { return length < 3 ? 0 : length < 7 ? 1 
 
 }  // namespace
 
-std::string quoted(std::string_view text) { return "\"" + printable(text) + "\""; }
+std::string quoted(std::string_view text) { return "\"" + terminal_safe(text) + "\""; }
 
 void change_list::add(std::string from, std::string to, std::string reason) {
   rewrite_change change{std::move(from), std::move(to), std::move(reason)};

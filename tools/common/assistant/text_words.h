@@ -51,7 +51,8 @@ std::vector<token> tokenize(const std::string& text, const chunk& c, change_list
 // reached, so the first one in the text is the one reported.
 void correct_words(std::vector<token>& tokens, change_list& changes);
 
-// In double quotes, printable ASCII as it is and any other byte as '?', for a reason.
+// In double quotes, for a reason: as the rest of the tools show outside text, characters as
+// they are and control characters or bytes that are not UTF-8 as \xNN.
 std::string quoted(std::string_view text);
 
 }  // namespace colorphrase::tools::assistant
