@@ -29,17 +29,18 @@ class colour_memo {
   // go to `unknown` in order, with their indices in `unknown_at`. Returns how many are unknown.
   int look_up(const uint32_t* colours, int distinct, uint32_t* results, uint32_t* unknown,
               uint16_t* unknown_at) {
-    // Without a branch: every colour's index is stored, and kept only when it is unknown.
+    // Without a branch: every colour and its index are stored, and kept only when it is
+    // unknown, so no second loop gathers the unknown colours.
     ptrdiff_t missing = 0;
 #pragma GCC unroll 4
     for (int j = 0; j < distinct; ++j) {
       const uint32_t colour = colours[j];
       const entry& e = entries_[slot_of(colour)];
       results[j] = e.result;  // overwritten by remember() when unknown
+      unknown[missing] = colour;
       unknown_at[missing] = static_cast<uint16_t>(j);
       missing += e.tag != (colour | filled);
     }
-    for (ptrdiff_t k = 0; k < missing; ++k) unknown[k] = colours[unknown_at[k]];
     if (looked_up_ < memo_trial_colours) {
       looked_up_ += static_cast<uint32_t>(distinct);
       found_ += static_cast<uint32_t>(distinct - missing);
