@@ -313,6 +313,77 @@ COLORPHRASE_KERNEL bool slots_in_planes(unsigned char* const* slots, size_t pixe
   return true;
 }
 
+// The memo lookup a batch at a time where the set gathers: the slots are hashed in lanes, the
+// tags and results gathered, and the unknown colours and their indices compressed to the front.
+COLORPHRASE_KERNEL int look_up_memo(const uint32_t* entries, const uint32_t* colours, int distinct,
+                                    uint32_t* results, uint32_t* unknown, uint16_t* unknown_at) {
+  int missing = 0;
+#if defined(__AVX512F__)
+  const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(memo_hash_multiplier));
+  const __m512i filled = _mm512_set1_epi32(static_cast<int>(memo_filled_bit));
+  const __m512i first_lanes =
+      _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // The masked forms with every lane: the plain ones leave a register undefined, which GCC
+  // warns about.
+  constexpr __mmask16 all = 0xffff;
+  const __m512i zero = _mm512_setzero_si512();
+  for (int j = 0; j < distinct; j += 16) {
+    const __mmask16 valid =
+        distinct - j >= 16 ? all : static_cast<__mmask16>((1u << (distinct - j)) - 1);
+    const __m512i colour = _mm512_loadu_si512(colours + j);
+    const __m512i slot =
+        _mm512_maskz_srli_epi32(all, _mm512_mullo_epi32(colour, multiplier), 32 - memo_slot_bits);
+    const __m512i tag = _mm512_mask_i32gather_epi32(zero, all, slot, entries, 8);
+    _mm512_storeu_si512(results + j, _mm512_mask_i32gather_epi32(zero, all, slot, entries + 1, 8));
+    const __mmask16 unknown_lanes =
+        _mm512_mask_cmpneq_epi32_mask(valid, tag, _mm512_or_si512(colour, filled));
+    _mm512_storeu_si512(unknown + missing, _mm512_maskz_compress_epi32(unknown_lanes, colour));
+    const __m512i index = _mm512_add_epi32(first_lanes, _mm512_set1_epi32(j));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(unknown_at + missing),
+        _mm512_maskz_cvtepi32_epi16(all, _mm512_maskz_compress_epi32(unknown_lanes, index)));
+    missing += count_set(unknown_lanes);
+  }
+#elif defined(__AVX2__)
+  const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(memo_hash_multiplier));
+  const __m256i filled = _mm256_set1_epi32(static_cast<int>(memo_filled_bit));
+  const __m256i first_lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const int* words = reinterpret_cast<const int*>(entries);
+  for (int j = 0; j < distinct; j += 8) {
+    const uint32_t valid = distinct - j >= 8 ? 0xffu : (1u << (distinct - j)) - 1;
+    const __m256i colour = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + j));
+    const __m256i slot =
+        _mm256_srli_epi32(_mm256_mullo_epi32(colour, multiplier), 32 - memo_slot_bits);
+    const __m256i tag = _mm256_i32gather_epi32(words, slot, 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(results + j),
+                        _mm256_i32gather_epi32(words + 1, slot, 8));
+    const __m256i known = _mm256_cmpeq_epi32(tag, _mm256_or_si256(colour, filled));
+    const uint32_t unknown_lanes =
+        ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(known))) & valid;
+    const __m256i order = lane_order(compress_order.order[unknown_lanes]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(unknown + missing),
+                        _mm256_permutevar8x32_epi32(colour, order));
+    const __m256i index =
+        _mm256_permutevar8x32_epi32(_mm256_add_epi32(first_lanes, _mm256_set1_epi32(j)), order);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(unknown_at + missing),
+                     _mm_packus_epi32(_mm256_castsi256_si128(index),
+                                      _mm256_extracti128_si256(index, 1)));
+    missing += count_set(unknown_lanes);
+  }
+#else
+  // Without a branch: every colour and its index are stored, and kept only when it is unknown.
+  for (int j = 0; j < distinct; ++j) {
+    const uint32_t colour = colours[j];
+    const uint32_t* entry = entries + 2 * ((colour * memo_hash_multiplier) >> (32 - memo_slot_bits));
+    results[j] = entry[1];  // overwritten by remember() when unknown
+    unknown[missing] = colour;
+    unknown_at[missing] = static_cast<uint16_t>(j);
+    missing += entry[0] != (colour | memo_filled_bit);
+  }
+#endif
+  return missing;
+}
+
 }  // namespace
 COLORPHRASE_ISA_SCOPE_END
 
@@ -322,6 +393,7 @@ extern const batch_kernel_set COLORPHRASE_PASTE(COLORPHRASE_ISA, _kernels){
     run_batch,
     find_batch_functions,
     slots_consecutive,
-    slots_in_planes};
+    slots_in_planes,
+    look_up_memo};
 
 }  // namespace colorphrase

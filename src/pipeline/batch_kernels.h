@@ -54,6 +54,12 @@ struct batch_kernel_set {
   // Whether slots[3k + c] == slots[c] + k for every k < pixels and c < 3 (pixels > 0): the
   // host's pointer slots name three planes, pixel k at sample k of each.
   bool (*slots_in_planes)(unsigned char* const* slots, size_t pixels);
+  // Looks a chunk's `distinct` colours up in a call's memo table (`entries`, two words a slot:
+  // pass_sizes.h): a known one gets its result at results[j]; the others go to `unknown` in
+  // order, with their indices in `unknown_at`. Returns how many are unknown. Reads and writes
+  // whole batches: the arrays hold `distinct` rounded up to widest_batch_colours.
+  int (*look_up_memo)(const uint32_t* entries, const uint32_t* colours, int distinct,
+                      uint32_t* results, uint32_t* unknown, uint16_t* unknown_at);
 };
 
 // Whether this build has the set's kernels (the build may leave the wider sets out).

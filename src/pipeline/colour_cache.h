@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pipeline/batch_kernels.h"
+
 namespace colorphrase {
 
 constexpr size_t colour_cache_words = size_t{1} << 24;
@@ -30,8 +32,9 @@ class colour_cache {
 
   // The same split as the call memo's: a known colour gets its result at results[j]; the others
   // go to `unknown` in order, with their indices in `unknown_at`. Returns how many are unknown.
-  int look_up(const uint32_t* colours, int distinct, uint32_t* results, uint32_t* unknown,
-              uint16_t* unknown_at) const {
+  // (The kernels are the call memo's; a cache word is found without hashing.)
+  int look_up(const batch_kernel_set& /*kernels*/, const uint32_t* colours, int distinct,
+              uint32_t* results, uint32_t* unknown, uint16_t* unknown_at) const {
     ptrdiff_t missing = 0;
 #pragma GCC unroll 4
     for (int j = 0; j < distinct; ++j) {

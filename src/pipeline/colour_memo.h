@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pipeline/batch_kernels.h"
 #include "pipeline/pass_sizes.h"
 
 namespace colorphrase {
@@ -27,20 +28,11 @@ class colour_memo {
 
   // Splits a chunk's `distinct` colours: a known one gets its result at results[j]; the others
   // go to `unknown` in order, with their indices in `unknown_at`. Returns how many are unknown.
-  int look_up(const uint32_t* colours, int distinct, uint32_t* results, uint32_t* unknown,
-              uint16_t* unknown_at) {
-    // Without a branch: every colour and its index are stored, and kept only when it is
-    // unknown, so no second loop gathers the unknown colours.
-    ptrdiff_t missing = 0;
-#pragma GCC unroll 4
-    for (int j = 0; j < distinct; ++j) {
-      const uint32_t colour = colours[j];
-      const entry& e = entries_[slot_of(colour)];
-      results[j] = e.result;  // overwritten by remember() when unknown
-      unknown[missing] = colour;
-      unknown_at[missing] = static_cast<uint16_t>(j);
-      missing += e.tag != (colour | filled);
-    }
+  // The lookup itself is the instruction set's (batch_kernel_set::look_up_memo).
+  int look_up(const batch_kernel_set& kernels, const uint32_t* colours, int distinct,
+              uint32_t* results, uint32_t* unknown, uint16_t* unknown_at) {
+    const int missing =
+        kernels.look_up_memo(&entries_[0].tag, colours, distinct, results, unknown, unknown_at);
     if (looked_up_ < memo_trial_colours) {
       looked_up_ += static_cast<uint32_t>(distinct);
       found_ += static_cast<uint32_t>(distinct - missing);
@@ -54,24 +46,22 @@ class colour_memo {
                 int missing, uint32_t* results) {
     for (int k = 0; k < missing; ++k) {
       entry& e = entries_[slot_of(unknown[k])];
-      e.tag = unknown[k] | filled;
+      e.tag = unknown[k] | memo_filled_bit;
       e.result = computed[k];
       results[unknown_at[k]] = computed[k];
     }
   }
 
  private:
-  // A tag is the packed colour (24 bits) with a bit above it that marks the entry filled, so a
-  // zeroed entry matches no colour, black included.
+  // The layout the kernels' lookup reads (pass_sizes.h).
   struct entry {
     uint32_t tag;
     uint32_t result;
   };
-  static constexpr uint32_t filled = uint32_t{1} << 24;
+  static_assert(sizeof(entry) == 2 * sizeof(uint32_t));
 
   static uint32_t slot_of(uint32_t colour) {
-    // Fibonacci hashing: neighbouring colours land far apart.
-    return (colour * 0x9e3779b1u) >> (32 - memo_slot_bits);
+    return (colour * memo_hash_multiplier) >> (32 - memo_slot_bits);
   }
   // First, so that an entry's address needs no offset.
   entry entries_[uint32_t{1} << memo_slot_bits];

@@ -45,6 +45,12 @@ constexpr uint32_t walk_block_pixels = 4096;
 // when it has found at least a quarter of the first memo_trial_colours distinct colours it
 // looked up there (some six rows of a 600-dpi page), so that a page of noise soon stops paying.
 constexpr int memo_slot_bits = 16;
+// A colour's memo slot is the top memo_slot_bits of colour * memo_hash_multiplier (Fibonacci
+// hashing: neighbouring colours land far apart). An entry is two words, the tag and the result;
+// the tag is the colour with memo_filled_bit set, so a zeroed entry matches no colour, black
+// included.
+constexpr uint32_t memo_hash_multiplier = 0x9e3779b1u;
+constexpr uint32_t memo_filled_bit = uint32_t{1} << 24;
 constexpr uint32_t memo_call_pixels = 32768;
 constexpr uint32_t memo_trial_colours = 32768;
 
