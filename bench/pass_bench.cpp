@@ -476,8 +476,8 @@ band_statistics measure_bands(const page& p) {
       int distinct = 0;
       done += static_cast<uint32_t>(
           pixels.collect(limit, colours.data(), result_of.data(), distinct, last_colour));
-      const int missing = memo.get()->look_up(colorphrase::best_kernels(), colours.data(), distinct, results.data(),
-                                              unknown.data(), unknown_at.data());
+      const int missing = memo.get()->look_up(colorphrase::best_kernels(), colours.data(), distinct,
+                                              results.data(), unknown.data(), unknown_at.data());
       memo.get()->remember(unknown.data(), unknown_at.data(), unknown.data(), missing,
                            results.data());
       looked_up += static_cast<uint64_t>(distinct);

@@ -365,16 +365,17 @@ COLORPHRASE_KERNEL int look_up_memo(const uint32_t* entries, const uint32_t* col
                         _mm256_permutevar8x32_epi32(colour, order));
     const __m256i index =
         _mm256_permutevar8x32_epi32(_mm256_add_epi32(first_lanes, _mm256_set1_epi32(j)), order);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(unknown_at + missing),
-                     _mm_packus_epi32(_mm256_castsi256_si128(index),
-                                      _mm256_extracti128_si256(index, 1)));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(unknown_at + missing),
+        _mm_packus_epi32(_mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1)));
     missing += count_set(unknown_lanes);
   }
 #else
   // Without a branch: every colour and its index are stored, and kept only when it is unknown.
   for (int j = 0; j < distinct; ++j) {
     const uint32_t colour = colours[j];
-    const uint32_t* entry = entries + 2 * ((colour * memo_hash_multiplier) >> (32 - memo_slot_bits));
+    const uint32_t* entry =
+        entries + 2 * ((colour * memo_hash_multiplier) >> (32 - memo_slot_bits));
     results[j] = entry[1];  // overwritten by remember() when unknown
     unknown[missing] = colour;
     unknown_at[missing] = static_cast<uint16_t>(j);

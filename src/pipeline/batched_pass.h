@@ -265,7 +265,8 @@ void batch_in_chunks(Layout& layout, uint32_t count, const batch_kernel_set& ker
     int distinct = 0;
     const int pixels = layout.collect(limit, colours, result_of, distinct, last_colour);
     if (memo != nullptr && memo->in_use()) {
-      const int missing = memo->look_up(kernels, colours, distinct, results + 1, unknown, unknown_at);
+      const int missing =
+          memo->look_up(kernels, colours, distinct, results + 1, unknown, unknown_at);
       if (missing > 0) {
         kernels.run(chain, unknown, computed, missing);
         memo->remember(unknown, unknown_at, computed, missing, results + 1);

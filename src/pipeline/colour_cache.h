@@ -40,7 +40,7 @@ class colour_cache {
     for (int j = 0; j < distinct; ++j) {
       const uint32_t word = word_of(colours[j]).load(std::memory_order_relaxed);
       results[j] = word & result_mask;  // overwritten by remember() when unknown
-      unknown[missing] = colours[j];  // kept only when unknown, as the index is
+      unknown[missing] = colours[j];    // kept only when unknown, as the index is
       unknown_at[missing] = static_cast<uint16_t>(j);
       missing += (word & known) == 0;
     }
