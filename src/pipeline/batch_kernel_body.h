@@ -374,8 +374,8 @@ COLORPHRASE_KERNEL int look_up_memo(const uint32_t* entries, const uint32_t* col
   // Without a branch: every colour and its index are stored, and kept only when it is unknown.
   for (int j = 0; j < distinct; ++j) {
     const uint32_t colour = colours[j];
-    const uint32_t* entry =
-        entries + 2 * ((colour * memo_hash_multiplier) >> (32 - memo_slot_bits));
+    const size_t slot = (colour * memo_hash_multiplier) >> (32 - memo_slot_bits);
+    const uint32_t* entry = entries + 2 * slot;
     results[j] = entry[1];  // overwritten by remember() when unknown
     unknown[missing] = colour;
     unknown_at[missing] = static_cast<uint16_t>(j);
