@@ -16,7 +16,7 @@ import sys
 # (pattern on a frame's function name, stage); the first frame from the outside that matches.
 STAGES = [
     (r"pixels(<.*>)?::collect", "collection"),
-    (r"colour_memo::", "memo"),
+    (r"colour_memo::|look_up_memo", "memo"),
     (r"slots_consecutive", "slot check"),
     (r"packed_to_channels", "conversion"),
     (r"apply_mimic_transform", "mimic"),
