@@ -279,11 +279,19 @@ TEST_F(ServeApi, WeightViewIsTheRulesWeightOverThePicture) {
   EXPECT_GT(covered, 0u);
   EXPECT_LT(covered, expected.size() / 2);  // the chart is mostly not skin
 
-  // A rule past the last: nothing is covered. A sentence with no rule is not counted.
-  const decoded none = decode_png(render({{"phrase", "Make reds. Make skin tones more warm."},
-                                          {"width", 300},
-                                          {"view", "weight"},
-                                          {"rule", 1}}));
+  // A rule past the last is refused, naming how many there are; a sentence with no rule is not
+  // counted. Rule 0 of a phrase without rules is an empty mask.
+  const auto past = post_json("/api/render", {{"phrase", "Make reds. Make skin tones more warm."},
+                                              {"width", 300},
+                                              {"view", "weight"},
+                                              {"rule", 1}});
+  ASSERT_TRUE(past);
+  EXPECT_EQ(past->status, 400);
+  const json refusal = json::parse(past->body, nullptr, false);
+  EXPECT_EQ(refusal.value("member", ""), "rule") << past->body;
+  EXPECT_NE(refusal.value("error", "").find("makes 1 rule"), std::string::npos) << past->body;
+  const decoded none =
+      decode_png(render({{"phrase", "Make reds."}, {"width", 300}, {"view", "weight"}}));
   for (size_t i = 3; i < none.pixels.size(); i += 4) ASSERT_EQ(none.pixels[i], 0) << i;
   const decoded second = decode_png(render(
       {{"phrase", "Make reds. Make skin tones more warm."}, {"width", 300}, {"view", "weight"}}));
@@ -419,6 +427,10 @@ TEST_F(ServeApi, BadRequestsGetAClearJsonError) {
       {"/api/render", R"({"mimic": "0 1"})", 400, "mimic:", "bad_request", "mimic"},
       {"/api/render", R"({"width": 0})", 400, "width", "bad_request", "width"},
       {"/api/render", R"({"width": 2.5})", 400, "width", "bad_request", "width"},
+      {"/api/render", R"({"width": 1.5e0})", 400, "whole number", "bad_request", "width"},
+      {"/api/render", R"({"x": 1e9})", 400, "from 0 to 1000000", "bad_request", "x"},
+      {"/api/render", R"({"rule": 3, "view": "weight", "phrase": "Make skin tones more warm."})",
+       400, "the phrase makes 1 rule", "bad_request", "rule"},
       {"/api/render", R"({"view": "sideways"})", 400, "view", "bad_request", "view"},
       {"/api/render", R"({"phrase": 7})", 400, "phrase: expected a string", "bad_request",
        "phrase"},
@@ -471,6 +483,34 @@ TEST_F(ServeApi, BadRequestsGetAClearJsonError) {
     EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
     EXPECT_NE(answer.find(c.message), std::string::npos) << answer;
     EXPECT_NE(answer.find(R"("code": "too_large")"), std::string::npos) << answer;
+  }
+
+  // A known path with a method it does not take names the methods it does.
+  const std::pair<const char*, const char*> wrong_methods[] = {
+      {"/api/images", "GET, HEAD, POST"}, {"/api/render", "POST"}, {"/app.js", "GET, HEAD"}};
+  for (const auto& [path, allow] : wrong_methods) {
+    const auto wrong = client().Delete(path);
+    ASSERT_TRUE(wrong) << path;
+    EXPECT_EQ(wrong->status, 405) << path;
+    EXPECT_EQ(wrong->get_header_value("Allow"), allow) << path;
+    EXPECT_EQ(json::parse(wrong->body, nullptr, false).value("code", ""), "method_not_allowed");
+  }
+  const auto unknown = client().Delete("/no-such-file.js");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 404);
+
+  // Whole numbers in exponent form are whole numbers; a width beyond any image is not scaled.
+  const decoded full = decode_png(render({{"view", "before"}}));
+  for (const char* body :
+       {R"({"view": "before", "width": 1e9})", R"({"view": "before", "width": 1e400})"}) {
+    const auto wide = client().Post("/api/render", body, "application/json");
+    ASSERT_TRUE(wide);
+    if (std::string(body).find("1e400") != std::string::npos) {
+      EXPECT_EQ(wide->status, 400) << wide->body;  // not a finite number
+      continue;
+    }
+    ASSERT_EQ(wide->status, 200) << wide->body;
+    EXPECT_EQ(decode_png(wide->body).width, full.width);
   }
 
   // The server is still there.

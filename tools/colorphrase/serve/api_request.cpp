@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "serve/api_request.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "common/adjustment_inputs.h"
@@ -40,15 +42,19 @@ std::optional<std::vector<float>> read_numbers(const json& value, const char* na
   return numbers;
 }
 
-// A whole number from `least` to a million (pixels, a rule's place).
+// A whole number from `least` to `most` (pixels, a rule's place), in any JSON form (1e3 is
+// 1000). A width past `most` is clamped, since any width from the image's own up means the same.
 std::optional<int> read_count(const json& value, const std::string& name, long long least,
-                              std::string* error) {
-  if (!value.is_number_integer() || value.get<long long>() < least ||
-      value.get<long long>() > 1'000'000) {
-    *error = name + ": expected a whole number" + (least > 0 ? ", at least 1" : ", 0 or more");
+                              bool clamp_high, std::string* error) {
+  constexpr double most = 1'000'000;
+  const double number = value.is_number() ? value.get<double>() : 0.5;
+  const bool whole = std::isfinite(number) && std::floor(number) == number;
+  if (!whole || number < static_cast<double>(least) || (number > most && !clamp_high)) {
+    *error =
+        name + ": expected a whole number" + (least > 0 ? ", at least 1" : " from 0 to 1000000");
     return std::nullopt;
   }
-  return static_cast<int>(value.get<long long>());
+  return static_cast<int>(std::min(number, clamp_high ? std::numeric_limits<int>::max() : most));
 }
 
 }  // namespace
@@ -106,7 +112,8 @@ parsed_request parse_render_request(std::string_view body) {
       request.inputs.mimic = read_numbers(value, "mimic", tools::mimic_count, &error);
       if (!request.inputs.mimic) return parsed;
     } else if (key == "width" || key == "x" || key == "y" || key == "rule") {
-      const std::optional<int> count = read_count(value, key, key == "width" ? 1 : 0, &error);
+      const bool width = key == "width";
+      const std::optional<int> count = read_count(value, key, width ? 1 : 0, width, &error);
       if (!count) return parsed;
       if (key == "width") request.width = count;
       if (key == "x") request.x = count;

@@ -15,6 +15,8 @@ std::string_view status_code_name(int status) {
       return "forbidden";
     case 404:
       return "not_found";
+    case 405:
+      return "method_not_allowed";
     case 413:
       return "too_large";
     case 415:

@@ -8,6 +8,7 @@
 #include <semaphore>
 #include <thread>
 
+#include "common/colour_reach.h"
 #include "common/core_interface.h"
 #include "imaging/region_pass.h"
 #include "serve/weight_map.h"
@@ -168,6 +169,16 @@ render_result render_image(VipsImage* source, std::optional<int> width,
 
   const prepared_pass pass = tools::prepare_pass(inputs);
   if (view == render_view::weight) {
+    // Rule 0 of a phrase that makes none is an empty mask: the page asks for it while the phrase
+    // has no rule yet. Any other rule the phrase does not make is the caller's mistake.
+    const size_t rules = tools::rule_reach(pass.chain()).rule_count();
+    if (rule >= rules && !(rule == 0 && rules == 0)) {
+      result.status = 400;
+      result.member = "rule";
+      result.error = "rule: the phrase makes " + std::to_string(rules) +
+                     (rules == 1 ? " rule" : " rules") + ", counted from 0";
+      return result;
+    }
     result.image = weight_mask(scaled.get(), pass.chain(), rule, watch.end, &result.weight_max);
     if (result.image) return result;
     watch.expired = std::chrono::steady_clock::now() > watch.end;

@@ -32,6 +32,7 @@ struct render_result {
   float weight_max = 0.0f;  // for the weight view: the largest weight in the image
   int status = 200;
   std::string error;
+  std::string member;  // the request member at fault, when there is one
 };
 
 // The colours of the change map's scale, from no change to the largest change in the image,

@@ -206,7 +206,7 @@ void send_render(httplib::Response& response, const render_request& parsed,
       image.image.get(), parsed.width, parsed.inputs, parsed.view, settings.render_limit,
       scaled_lookup{&store.scaled_pictures(), image.id}, parsed.rule);
   if (!rendered.image) {
-    send_error(response, rendered.status, rendered.error);
+    send_error(response, rendered.status, rendered.error, {{}, rendered.member});
     return;
   }
   encoded_image encoded = encode_image(rendered.image.get(), image_format::png_preview);
@@ -327,6 +327,57 @@ void send_pixel(httplib::Response& response, const render_request& parsed,
   send_json(response, 200, pixel_reach_json(samples, *parsed.x, *parsed.y, parsed.inputs));
 }
 
+// The methods each path answers; HEAD goes with GET. Any other method on these paths is a 405
+// that names them, not a 404 that says the path is unknown.
+struct path_methods {
+  const char* path;
+  const char* allow;
+};
+const path_methods known_paths[] = {
+    {"/api/vocabulary", "GET, HEAD"}, {"/api/change-scale", "GET, HEAD"},
+    {"/api/explain", "POST"},         {"/api/images", "GET, HEAD, POST"},
+    {"/api/render", "POST"},          {"/api/download", "POST"},
+    {"/api/pixel", "POST"},           {"/api/copy-as", "POST"},
+    {"/api/presets", "GET, HEAD"},
+};
+
+void send_wrong_method(httplib::Response& response, const std::string& method,
+                       const std::string& allow) {
+  response.set_header("Allow", allow);
+  send_error(response, 405, method + " is not answered here; this path takes " + allow);
+}
+
+void add_wrong_method_answers(httplib::Server& server) {
+  using registrar =
+      httplib::Server& (httplib::Server::*)(const std::string&, httplib::Server::Handler);
+  const std::pair<const char*, registrar> methods[] = {
+      {"GET", &httplib::Server::Get},       {"POST", &httplib::Server::Post},
+      {"PUT", &httplib::Server::Put},       {"PATCH", &httplib::Server::Patch},
+      {"DELETE", &httplib::Server::Delete}, {"OPTIONS", &httplib::Server::Options},
+  };
+  for (const path_methods& known : known_paths) {
+    const std::string allow = known.allow;
+    for (const auto& [method, add] : methods) {
+      if (allow.find(method) != std::string::npos) continue;
+      (server.*add)(known.path,
+                    [allow](const httplib::Request& request, httplib::Response& response) {
+                      send_wrong_method(response, request.method, allow);
+                    });
+    }
+  }
+  // The page's files take GET only; a name that is no file stays a 404.
+  for (const auto& [method, add] : methods) {
+    if (std::string_view(method) == "GET") continue;
+    (server.*add)(R"(/[A-Za-z0-9_-]*(\.[a-z]+)?)",
+                  [](const httplib::Request& request, httplib::Response& response) {
+                    if (find_page_asset(request.path) == nullptr)
+                      send_error(response, 404, "no such page");
+                    else
+                      send_wrong_method(response, request.method, "GET, HEAD");
+                  });
+  }
+}
+
 }  // namespace
 
 image_request_handler with_image_request(const image_store& store, image_request_action action) {
@@ -373,6 +424,7 @@ void add_routes(httplib::Server& server, image_store& store, const route_setting
   server.Get("/api/presets", [&settings](const httplib::Request&, httplib::Response& response) {
     send_json(response, 200, preset_list_json(settings.preset_folder));
   });
+  add_wrong_method_answers(server);
 }
 
 }  // namespace colorphrase::serve
