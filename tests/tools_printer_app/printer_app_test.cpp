@@ -367,9 +367,7 @@ TEST_F(PrinterApp, PresetAndToneMatchApply) {
   const auto got = printed("preset");
   EXPECT_NE(got, page_.rgb) << "the page was not adjusted";
   EXPECT_TRUE(got == expected) << raster_io::first_difference(got, expected);
-  // The log writes a quote with a backslash before it.
-  EXPECT_TRUE(
-      log_line("the tone settings of preset \\\"SoftPress\\\" are ignored").starts_with("W ["))
+  EXPECT_TRUE(log_line("the tone settings of preset \"SoftPress\" are ignored").starts_with("W ["))
       << log();
 
   // The queue lists the folder's presets.
@@ -402,7 +400,8 @@ TEST_F(PrinterApp, QueueDefaultPresetAndAMissingPreset) {
   // A preset the folder does not have: the job's message says so and the page passes unchanged.
   const auto run = print("missing", "  ATTR keyword colorphrase-preset NoSuchPreset\n",
                          "  EXPECT job-state-message WITH-VALUE \"/NoSuchPreset.*pass through "
-                         "unchanged/\"\n");
+                         "unchanged/\"\n"
+                         "  EXPECT job-state-reasons WITH-VALUE errors-detected\n");
   EXPECT_EQ(run.code, 0) << run.out << run.err;
   EXPECT_TRUE(printed("missing") == page_.rgb);
 }
@@ -609,10 +608,28 @@ TEST_F(PrinterApp, MistypedPhraseWarnsWithTheRewrite) {
   EXPECT_TRUE(printed("typo") == page_.rgb);
 }
 
+// Where reading stopped quotes the phrase: the message and the log show plain quotes, not the
+// escaped ones of a log formatter.
+TEST_F(PrinterApp, StoppedPhraseIsQuotedPlainly) {
+  const auto run = print("stopped", "  ATTR text colorphrase-text \"Make the reds bleu.\"\n",
+                         "  EXPECT job-state-message WITH-VALUE "
+                         "\"/stopped at offset [0-9]+: \\\"the reds bleu[.]\\\";/\"\n"
+                         "  EXPECT job-state-reasons WITH-VALUE warnings-detected\n");
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  const std::string line = log_line("stopped at offset");
+  EXPECT_NE(line.find(": \"the reds bleu.\""), std::string::npos) << log();
+  EXPECT_EQ(line.find('\\'), std::string::npos) << line;
+  // A '%' of the phrase is printed as it is, not read as a conversion.
+  ASSERT_EQ(print("percent", "  ATTR text colorphrase-text \"Make reds 50%s bleu %d.\"\n").code, 0);
+  EXPECT_NE(log().find("phrase from colorphrase-text: Make reds 50%s bleu %d."), std::string::npos)
+      << log();
+}
+
 TEST_F(PrinterApp, BadToneNumbersPassThePagesWithAnError) {
   const auto run = print("badtone", "  ATTR text colorphrase-tone \"0.1,0.2\"\n",
                          "  EXPECT job-state-message WITH-VALUE \"/colorphrase-tone: .*6 "
-                         "numbers.*pass through unchanged/\"\n");
+                         "numbers.*pass through unchanged/\"\n"
+                         "  EXPECT job-state-reasons WITH-VALUE errors-detected\n");
   EXPECT_EQ(run.code, 0) << run.out << run.err;
   EXPECT_TRUE(printed("badtone") == page_.rgb);
 }

@@ -8,12 +8,14 @@
 namespace colorphrase::printer_app {
 
 void log_job(pappl_job_t* job, pappl_loglevel_t level, const std::string& message) {
-  std::string line = tools::terminal_safe(message);
-  for (char& c : line) {
-    if (c == '\n' || c == '\t') c = ' ';
+  // The line is the format itself, '%' doubled: the framework's formatter puts a backslash
+  // before every quote of a "%s" argument, and quoted phrases would read \"like this\".
+  std::string line;
+  for (const char c : tools::terminal_safe(message)) {
+    if (c == '%') line += '%';
+    line += c == '\n' || c == '\t' ? ' ' : c;
   }
-  // The text goes through "%s": the framework's formatter is given no length modifiers.
-  papplLogJob(job, level, "%s", line.c_str());
+  papplLogJob(job, level, line.c_str());
 }
 
 void report_phrase(pappl_job_t* job, const cups::capped_phrase& phrase, const std::string& source) {

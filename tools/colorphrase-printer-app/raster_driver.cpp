@@ -72,6 +72,8 @@ void prepare(pappl_job_t* job, job_state& state) {
   for (const auto& error : state.report.errors) {
     log_job(job, PAPPL_LOGLEVEL_ERROR, error + "; the pages pass through unchanged");
     papplJobSetMessage(job, "%s", (error + "; the pages pass through unchanged").c_str());
+    // The job still completes; the reason is how a client learns its pages were not adjusted.
+    papplJobSetReasons(job, PAPPL_JREASON_ERRORS_DETECTED, PAPPL_JREASON_NONE);
   }
   const auto& settings = state.report.settings;
   if (!state.report.errors.empty() || !settings.any()) return;
