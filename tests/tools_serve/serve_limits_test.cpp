@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -102,6 +103,55 @@ TEST_F(ServeLimits, ManyRangesGetTheWholeFileOnce) {
   ASSERT_TRUE(download);
   EXPECT_EQ(download->status, 200);
   EXPECT_LT(download->body.size(), 200u);
+}
+
+// Files (the page's own and the downloads) are read whole or in one range and say so; a range
+// past the end is refused with the length there is; JSON answers and errors always go whole.
+TEST_F(ServeLimits, RangesAreHonouredOnFilesOnly) {
+  const std::string png_download = json{{"format", "png"}}.dump();
+  struct file_case {
+    const char* name;
+    std::function<httplib::Result(const httplib::Headers&)> get;
+  };
+  const file_case files[] = {
+      {"page", [&](const httplib::Headers& headers) { return client().Get("/app.js", headers); }},
+      {"download",
+       [&](const httplib::Headers& headers) {
+         return client().Post("/api/download", headers, png_download, "application/json");
+       }},
+  };
+  for (const auto& file : files) {
+    const auto whole = file.get({});
+    ASSERT_TRUE(whole) << file.name;
+    ASSERT_EQ(whole->status, 200) << file.name;
+    EXPECT_EQ(whole->get_header_value("Accept-Ranges"), "bytes") << file.name;
+    const std::string size = std::to_string(whole->body.size());
+    const auto part = file.get({{"Range", "bytes=2-5"}});
+    ASSERT_TRUE(part) << file.name;
+    EXPECT_EQ(part->status, 206) << file.name;
+    EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 2-5/" + size) << file.name;
+    EXPECT_TRUE(part->body == whole->body.substr(2, 4)) << file.name;
+    EXPECT_EQ(part->get_header_value("Accept-Ranges"), "bytes") << file.name;
+    const auto past = file.get({{"Range", "bytes=99999999-"}});
+    ASSERT_TRUE(past) << file.name;
+    EXPECT_EQ(past->status, 416) << file.name;
+    EXPECT_EQ(past->get_header_value("Content-Range"), "bytes */" + size) << file.name;
+    const json refusal = json::parse(past->body, nullptr, false);
+    EXPECT_EQ(refusal.value("code", ""), "range_not_satisfiable") << past->body;
+  }
+
+  // A list and an error are whole JSON, with no range and no offer of ranges.
+  const auto list = client().Get("/api/images", {{"Range", "bytes=0-3"}});
+  const auto error =
+      client().Post("/api/render", {{"Range", "bytes=0-3"}}, R"({"width": 0})", "application/json");
+  ASSERT_TRUE(list && error);
+  EXPECT_EQ(list->status, 200);
+  EXPECT_EQ(error->status, 400);
+  for (const auto* answer : {&list.value(), &error.value()}) {
+    EXPECT_TRUE(json::parse(answer->body, nullptr, false).is_object()) << answer->body;
+    EXPECT_FALSE(answer->has_header("Content-Range")) << answer->body;
+    EXPECT_FALSE(answer->has_header("Accept-Ranges")) << answer->body;
+  }
 }
 
 TEST_F(ServeLimits, UploadsOfAnyContentTypeAreTakenUpToTheLimit) {

@@ -21,6 +21,8 @@ std::string_view status_code_name(int status) {
       return "too_large";
     case 415:
       return "unsupported_image";
+    case 416:
+      return "range_not_satisfiable";
     case 422:
       return "corrupt_image";
     case 503:

@@ -74,12 +74,6 @@ std::string refusal_reason(const httplib::Request& request, const listen_address
   return "";
 }
 
-void keep_at_most_one_range(const httplib::Request& request) {
-  // The library hands its own (non-const) request to the handlers as const; the ranges are read
-  // only when the answer is written, after this.
-  if (request.ranges.size() > 1) const_cast<httplib::Request&>(request).ranges.clear();
-}
-
 httplib::Headers security_headers() {
   return {
       {"Content-Security-Policy",

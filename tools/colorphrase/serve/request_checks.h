@@ -31,10 +31,6 @@ bool origin_allowed(std::string_view origin, std::string_view fetch_site,
 // The reason a request is refused (403), or an empty string when it may proceed.
 std::string refusal_reason(const httplib::Request& request, const listen_address& address);
 
-// A Range header of more than one range is forgotten, so the whole answer goes out (200): the
-// library would otherwise build a multipart answer of every range in memory, however many.
-void keep_at_most_one_range(const httplib::Request& request);
-
 // The headers of every answer: no cross-origin access, no framing, no inline script, no
 // sniffing of content types, no caching.
 httplib::Headers security_headers();

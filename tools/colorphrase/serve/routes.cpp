@@ -16,6 +16,7 @@
 #include "serve/downloads.h"
 #include "serve/error_answer.h"
 #include "serve/page_assets.h"
+#include "serve/range_answers.h"
 #include "serve/render.h"
 #include "serve/upload_body.h"
 #include "serve/weight_map.h"
@@ -72,7 +73,7 @@ void add_request_checks(httplib::Server& server, const image_store& store,
       send_error(response, 403, refusal);
       return httplib::Server::HandlerResponse::Handled;
     }
-    keep_at_most_one_range(request);
+    keep_ranges_where_honoured(request);
     const size_t limit = body_limit(request, store, settings);
     if (request.has_header("Content-Length") &&
         std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) > limit) {
@@ -82,13 +83,15 @@ void add_request_checks(httplib::Server& server, const image_store& store,
     }
     return httplib::Server::HandlerResponse::Unhandled;
   });
+  server.set_post_routing_handler(finish_range_headers);
 }
 
 // Answers the library made without a body (a 404 for an unknown path, a 413 for a body that
 // outgrew the limit without announcing its length) and exceptions are JSON like every other
 // error.
 void add_error_answers(httplib::Server& server) {
-  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+  server.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+    send_errors_whole(request);
     if (!response.body.empty()) return;
     send_error(response, response.status,
                response.status == 404   ? "no such page"
