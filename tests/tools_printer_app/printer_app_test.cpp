@@ -370,17 +370,21 @@ TEST_F(PrinterApp, PresetAndToneMatchApply) {
   EXPECT_TRUE(log_line("the tone settings of preset \"SoftPress\" are ignored").starts_with("W ["))
       << log();
 
-  // The queue lists the folder's presets.
+  // The queue lists the folder's presets, and each format once.
   const std::string test = dir_ / "attributes.test";
-  std::ofstream(test) << "{\n  OPERATION Get-Printer-Attributes\n"
-                      << "  GROUP operation-attributes-tag\n"
-                      << "  ATTR charset attributes-charset utf-8\n"
-                      << "  ATTR naturalLanguage attributes-natural-language en\n"
-                      << "  ATTR uri printer-uri $uri\n"
-                      << "  ATTR keyword requested-attributes colorphrase-preset-supported\n"
-                      << "  STATUS successful-ok\n"
-                      << "  EXPECT colorphrase-preset-supported WITH-VALUE SoftPress\n"
-                      << "  EXPECT colorphrase-preset-supported WITH-VALUE none\n}\n";
+  std::ofstream(test)
+      << "{\n  OPERATION Get-Printer-Attributes\n"
+      << "  GROUP operation-attributes-tag\n"
+      << "  ATTR charset attributes-charset utf-8\n"
+      << "  ATTR naturalLanguage attributes-natural-language en\n"
+      << "  ATTR uri printer-uri $uri\n"
+      << "  ATTR keyword requested-attributes "
+         "colorphrase-preset-supported,printer-device-id\n"
+      << "  STATUS successful-ok\n"
+      << "  EXPECT colorphrase-preset-supported WITH-VALUE SoftPress\n"
+      << "  EXPECT colorphrase-preset-supported WITH-VALUE none\n"
+      << "  EXPECT printer-device-id WITH-VALUE \"/;CMD:PWGRaster,URF,JPEG,PNG;$/\"\n"
+      << "}\n";
   const auto listed = run_program(
       COLORPHRASE_IPPTOOL,
       {"-T", "20", "-t", "ipp://127.0.0.1:" + std::to_string(port_) + "/ipp/print/photo", test},

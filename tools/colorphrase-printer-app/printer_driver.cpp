@@ -43,7 +43,9 @@ bool describe_driver(pappl_system_t* /*system*/, const char* /*driver_name*/,
   d->rwriteline_cb = write_line;
   d->rendpage_cb = end_page;
   d->rendjob_cb = end_job;
-  d->format = "image/pwg-raster";
+  // No format of its own: the device gets the PWG raster the framework writes for every raster
+  // driver, and naming it here would list it twice in the formats and the device ID.
+  d->format = nullptr;
   copy_text(d->make_and_model, sizeof d->make_and_model, drivers[0].description);
   // A colour page rate of 0 makes clients treat the queue as grey only, and every page would
   // arrive grey.
