@@ -49,7 +49,7 @@ std::string bash_value(value_kind kind, const std::vector<std::string>& choices)
   return "COMPREPLY=()";
 }
 
-// Text inside a zsh _arguments spec's [...] and single quotes.
+// Text inside a zsh _arguments item's [...] and single quotes.
 std::string zsh_escaped(const std::string& text) {
   std::string out;
   for (const char c : text) {
@@ -133,14 +133,14 @@ std::string zsh_completion_script(const completion_program& program) {
   for (const completion_command& command : program.commands) {
     s += function_name(p, command.name) + "() {\n  _arguments -s \\\n";
     for (const completion_option& option : command.options) {
-      const std::string spec =
+      const std::string described =
           "[" + zsh_escaped(option.help) + "]" + zsh_value(option.value, option.choices);
       if (option.names.size() == 1) {
-        s += "    '" + option.names[0] + (option.value == value_kind::none ? "" : "=") + spec +
+        s += "    '" + option.names[0] + (option.value == value_kind::none ? "" : "=") + described +
              "' \\\n";
       } else {
-        s += "    '(" + joined(option.names) + ")'{" + joined(option.names, ",") + "}'" + spec +
-             "' \\\n";
+        s += "    '(" + joined(option.names) + ")'{" + joined(option.names, ",") + "}'" +
+             described + "' \\\n";
       }
     }
     const std::string positional = zsh_value(command.positional, {});
