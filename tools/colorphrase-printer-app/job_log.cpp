@@ -15,7 +15,11 @@ void log_job(pappl_job_t* job, pappl_loglevel_t level, const std::string& messag
     if (c == '%') line += '%';
     line += c == '\n' || c == '\t' ? ' ' : c;
   }
+  // Every '%' of the line is doubled above, so it is a format without conversions.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
   papplLogJob(job, level, line.c_str());
+#pragma GCC diagnostic pop
 }
 
 void report_phrase(pappl_job_t* job, const cups::capped_phrase& phrase, const std::string& source) {
