@@ -95,6 +95,7 @@ bench: build
 	build-bench/bin/colorphrase_bench_job $(if $(BENCH_QUICK),--quick)
 	$(if $(BENCH_QUICK),@echo "BENCH_QUICK: wall time of the command-line tool skipped",bash bench/cli_wall_time.sh)
 	$(if $(BENCH_QUICK),@echo "BENCH_QUICK: wall time of the CUPS filter skipped",bash bench/cups_wall_time.sh)
+	$(if $(BENCH_QUICK),@echo "BENCH_QUICK: job time of the printer application skipped",bash bench/printer_app_wall_time.sh)
 	$(if $(BENCH_QUICK),@echo "BENCH_QUICK: serve previews skipped",bash bench/serve_preview.sh)
 
 # Instructions per pixel of the pass under callgrind: repeatable where timings are not.

@@ -355,6 +355,29 @@ TEST_F(PrinterApp, PhraseAsJobAttributeMatchesApply) {
       << log();
 }
 
+// The bytes do not depend on the threads a job is adjusted on: one, three, the cores available
+// (no count) and a count the job gets wrong, which is a warning and uses the cores.
+TEST_F(PrinterApp, ThreadCountsPrintTheSameBytes) {
+  const std::string phrase = "Make skin tones a little more warm. Make blues more vivid.";
+  const auto expected = applied({"--phrase", phrase});
+  ASSERT_FALSE(expected.empty());
+  const struct {
+    const char* name;
+    const char* threads;  // nullptr: no colorphrase-threads attribute
+  } cases[] = {{"one", "1"}, {"three", "3"}, {"cores", nullptr}, {"wrong", "many"}};
+  for (const auto& c : cases) {
+    std::string attributes = "  ATTR text colorphrase-text " + ipp_quoted(phrase) + "\n";
+    if (c.threads != nullptr)
+      attributes += std::string("  ATTR text colorphrase-threads ") + c.threads + "\n";
+    const auto run = print(c.name, attributes);
+    ASSERT_EQ(run.code, 0) << c.name << ": " << run.out << run.err;
+    const auto got = printed(c.name);
+    EXPECT_TRUE(got == expected) << c.name << ": " << raster_io::first_difference(got, expected);
+  }
+  EXPECT_TRUE(log_line("colorphrase-threads: \"many\" is not a whole number").starts_with("W ["))
+      << log();
+}
+
 TEST_F(PrinterApp, PresetAndToneMatchApply) {
   // A preset of phrase, tone settings and mimic block, whose tone settings the job's replace:
   // apply --preset with --tone does the same.

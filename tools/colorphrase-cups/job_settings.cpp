@@ -11,8 +11,6 @@
 
 namespace colorphrase::cups {
 
-namespace {
-
 // A thread count changes no byte, so a wrong one is a warning and the default is used.
 size_t read_thread_count(const char* value, std::vector<std::string>& warnings) {
   const std::string_view text = value;
@@ -27,8 +25,6 @@ size_t read_thread_count(const char* value, std::vector<std::string>& warnings) 
                      std::to_string(tools::max_band_threads) + "; the cores available are used");
   return 0;
 }
-
-}  // namespace
 
 void choose_settings(const std::vector<setting_source>& sources, settings_report& report) {
   job_settings& settings = report.settings;

@@ -41,6 +41,10 @@ struct settings_report {
   std::vector<std::string> notes;
 };
 
+// The thread count of option colorphrase-threads (1 to tools::max_band_threads), or 0 (the
+// cores available) with a warning added to `warnings`: a count changes no byte.
+size_t read_thread_count(const char* value, std::vector<std::string>& warnings);
+
 // The N numbers of option `name` (a tone or mimic value), or nullopt with a message naming the
 // option added to `errors`.
 template <size_t N>

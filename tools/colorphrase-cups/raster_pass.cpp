@@ -43,7 +43,6 @@ std::string job_ends_at(int page) {
 // take several pass calls of default_band_rows, few enough that the buffer stays a few MiB
 // whatever the page.
 constexpr size_t band_bytes = size_t{4} << 20;
-constexpr size_t calls_per_thread = 3;
 
 std::string libcups_error() {
   const char* text = cupsRasterErrorString();
@@ -207,7 +206,7 @@ class page_loop {
         if (!write(current, current_lines)) return false;
       } else {
         const tools::band_work work = adjust_work(band, geometry.width, bytes_per_line);
-        workers_->start(current_lines, lines_per_call(current_lines), work);
+        workers_->start(current_lines, tools::rows_per_call(current_lines, threads_), work);
         const bool wrote = !unwritten || write(unwritten->first, unwritten->second);
         if (wrote && more) next_lines = read_band(next, band_lines, lines, read, bytes_per_line);
         workers_->finish();
@@ -251,15 +250,6 @@ class page_loop {
       run_rows(rows, bytes_per_line, rows, bytes_per_line, width,
                static_cast<uint32_t>(last - first), pass);
     };
-  }
-
-  // Lines per pass call for a band of `lines`: a few calls for each thread, so that the calls
-  // left when this thread comes from reading and writing spread over all the threads (on 4
-  // threads one call each gave 2.2x one thread's speed on a photograph page, three 2.6x);
-  // default_band_rows at most.
-  size_t lines_per_call(size_t lines) const {
-    const size_t calls = threads_ * calls_per_thread;
-    return std::clamp<size_t>((lines + calls - 1) / calls, 1, tools::default_band_rows);
   }
 
   void finish() {

@@ -94,6 +94,10 @@ cups::settings_report read_job_settings(pappl_job_t* job, const std::string& pre
     }
   }
   cups::choose_settings(sources, report);
+  // The job's own count, else the queue's; neither changes a byte.
+  auto threads = reader.value(threads_attribute, true);
+  if (!threads) threads = reader.value(threads_attribute, false);
+  if (threads) report.settings.threads = cups::read_thread_count(threads->c_str(), report.warnings);
   return report;
 }
 

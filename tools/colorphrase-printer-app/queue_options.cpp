@@ -15,7 +15,7 @@ ipp_t* make_option_attributes(const std::vector<std::string>& preset_names) {
                 static_cast<int>(names.size()), nullptr, names.data());
   ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD,
                (std::string(preset_attribute) + "-default").c_str(), nullptr, no_preset);
-  for (const char* name : {text_attribute, tone_attribute, mimic_attribute}) {
+  for (const char* name : {text_attribute, tone_attribute, mimic_attribute, threads_attribute}) {
     ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_TEXT, (std::string(name) + "-default").c_str(),
                  nullptr, "");
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/band_queue.h"
 #include "common/core_interface.h"
 #include "grey_rows.h"
 #include "job_log.h"
@@ -21,9 +22,8 @@ namespace colorphrase::printer_app {
 
 namespace {
 
-// A band of lines per pass call: enough for the pass to work on many pixels at once, small
+// A band of lines: enough for every thread to take a few pass calls of many pixels each, small
 // enough that the buffer stays a few MiB whatever the page.
-constexpr size_t max_band_lines = 64;
 constexpr size_t band_bytes = size_t{4} << 20;
 
 enum class page_treatment { pass_through, rgb, grey };
@@ -36,6 +36,10 @@ struct job_state {
   const char* text = nullptr;
   std::optional<prepared_pass> pass;
   bool told_pass_through = false;
+  // RGB bands are adjusted on `threads` threads, the job's own among them; the bytes do not
+  // depend on their number.
+  size_t threads = 1;
+  std::optional<tools::band_workers> workers;
 
   cups_raster_t* output = nullptr;
   pappl_device_t* device = nullptr;
@@ -86,6 +90,31 @@ void prepare(pappl_job_t* job, job_state& state) {
   state.pass.emplace(settings.mimic ? settings.mimic->data() : nullptr,
                      settings.tone ? settings.tone->data() : nullptr,
                      state.phrase ? &state.text : nullptr);
+  // More threads than cores only share them; the job's count is a most.
+  const size_t cores = tools::available_cores();
+  state.threads = settings.threads == 0 ? cores : std::min(settings.threads, cores);
+  if (state.threads > 1) state.workers.emplace(state.threads - 1);
+  log_job(
+      job, PAPPL_LOGLEVEL_DEBUG,
+      "adjusting on " + std::to_string(state.workers ? state.workers->threads() : 1) + " threads");
+}
+
+// The band's `rows` RGB lines through the pass, shared by the job's threads.
+void adjust_rgb_band(job_state& state, uint32_t rows) {
+  const size_t stride = state.geometry.bytes_per_line;
+  const uint32_t width = state.geometry.width;
+  const prepared_pass& pass = *state.pass;
+  uint8_t* band = state.band.data();
+  const tools::band_work work = [&](size_t first, size_t last) {
+    uint8_t* lines = band + first * stride;
+    run_rows(lines, stride, lines, stride, width, static_cast<uint32_t>(last - first), pass);
+  };
+  if (!state.workers) {
+    work(0, rows);
+    return;
+  }
+  state.workers->start(rows, tools::rows_per_call(rows, state.workers->threads()), work);
+  state.workers->finish();
 }
 
 bool flush_band(job_state& state) {
@@ -93,8 +122,7 @@ bool flush_band(job_state& state) {
   const auto rows = static_cast<uint32_t>(state.lines_in_band);
   const size_t stride = state.geometry.bytes_per_line;
   if (state.treatment == page_treatment::rgb) {
-    run_rows(state.band.data(), stride, state.band.data(), stride, state.geometry.width, rows,
-             *state.pass);
+    adjust_rgb_band(state, rows);
   } else if (state.treatment == page_treatment::grey) {
     run_grey_rows(state.band.data(), stride, state.geometry.width, rows, *state.pass,
                   state.scratch);
@@ -147,7 +175,9 @@ bool start_page(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /
   log_job(job, PAPPL_LOGLEVEL_DEBUG,
           "page " + std::to_string(page) + ": " + state.geometry.describe());
   const size_t stride = state.geometry.bytes_per_line;
-  state.band_lines = std::max<size_t>(1, std::min(max_band_lines, band_bytes / stride));
+  const size_t threads = state.workers ? state.workers->threads() : 1;
+  state.band_lines =
+      std::max<size_t>(1, std::min(tools::default_band_rows * threads, band_bytes / stride));
   state.band.resize(state.band_lines * stride);
   state.lines_in_band = 0;
   cups_page_header2_t header = options->header;

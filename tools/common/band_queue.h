@@ -21,6 +21,17 @@ inline constexpr size_t default_band_rows = 64;
 // More threads than this buy nothing on any machine the tools run on; each costs a stack.
 inline constexpr size_t max_band_threads = 256;
 
+// Rows per pass call when a band of `rows` is shared by `threads` threads: a few calls for each
+// thread, so that the calls left when one thread comes from reading and writing spread over all
+// of them (on 4 threads one call each gave 2.2x one thread's speed on a photograph page, three
+// 2.6x); default_band_rows at most.
+inline size_t rows_per_call(size_t rows, size_t threads) {
+  constexpr size_t calls_per_thread = 3;
+  const size_t calls = (threads > 0 ? threads : 1) * calls_per_thread;
+  const size_t each = (rows + calls - 1) / calls;
+  return each < 1 ? 1 : each > default_band_rows ? default_band_rows : each;
+}
+
 // The cores this process may run on (its affinity mask, which containers and `taskset` set),
 // at least 1.
 size_t available_cores();
