@@ -83,6 +83,14 @@ def _cmyk(path):
     Image.new("CMYK", (6, 6), (10, 20, 30, 40)).save(path)
 
 
+def _float_rgb(path):
+    # RGB of float samples, which libvips's TIFF loader names scRGB.
+    source = path.with_suffix(".source.png")
+    Image.fromarray(random_image(8, 8, 3, seed=11)).save(source)
+    subprocess.run(["vips", "cast", str(source), str(path), "float"], check=True)
+    source.unlink()
+
+
 def _pdf(path):
     Image.fromarray(random_image(20, 30, 3, seed=10)).save(path, "PDF", resolution=72)
 
@@ -104,6 +112,7 @@ CORPUS = [
     ("truncated.jpg", _truncated_jpeg, None),
     ("zeroed-scan.jpg", _zeroed_scan, None),
     ("cmyk.tif", _cmyk, None),
+    ("float.tif", _float_rgb, None),
     ("document.pdf", _pdf, "not opened"),
     ("p3.png", _copy(TESTDATA / "external/wide-gamut-tests/P3-sRGB-color-ring.png"), None),
     ("rec2020.png", _copy(TESTDATA / "external/wide-gamut-tests/R2020-sRGB-blue.png"), None),
@@ -114,10 +123,10 @@ CORPUS = [
 ]
 
 # What every front end refuses.
-REFUSED = {"truncated.jpg", "zeroed-scan.jpg", "cmyk.tif"}
+REFUSED = {"truncated.jpg", "zeroed-scan.jpg", "cmyk.tif", "float.tif"}
 
 # The causes a refusal may name; each front end must name the same one.
-CAUSES = ["truncated or corrupt", "CMYK", "not opened here"]
+CAUSES = ["truncated or corrupt", "CMYK", "not opened here", "float samples are not supported"]
 
 
 def _cause(message):

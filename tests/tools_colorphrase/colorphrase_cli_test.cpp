@@ -271,9 +271,19 @@ TEST_F(cli_test, unwritable_output_exits_3) {
 
 TEST_F(cli_test, unknown_output_format_is_a_usage_error) {
   ASSERT_TRUE(save(make_pixels(8, 8, 3), path("in.png")));
-  const run_result result = run({"apply", path("in.png"), path("out.xyz")});
-  EXPECT_EQ(result.code, 1) << result.err;
-  EXPECT_FALSE(fs::exists(path("out.xyz")));
+  // An unknown suffix is named; a name without one is told so, not called the format "".
+  const struct {
+    const char* output;
+    const char* said;
+  } cases[] = {{"out.xyz", "unknown output format \".xyz\""},
+               {"out", "has no suffix to name its format"}};
+  for (const auto& c : cases) {
+    const run_result result = run({"apply", path("in.png"), path(c.output)});
+    EXPECT_EQ(result.code, 1) << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("use .png"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(path(c.output)));
+  }
 }
 
 TEST_F(cli_test, output_naming_the_input_needs_in_place) {

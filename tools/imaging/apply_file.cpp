@@ -186,10 +186,13 @@ std::optional<attempt_result> file_job::check_output() {
   save_target_ = save_suffix(output_, options_.stream_format);
   const std::string output_path = split_save_options(save_target_).first;
   extension_ = lower_extension(output_path);
-  if (!can_save(save_target_))
+  if (!can_save(save_target_)) {
+    const std::string format = to_stdout ? options_.stream_format : extension_;
     return fail(exit_usage, shown_output_,
-                "unknown output format \"" + (to_stdout ? options_.stream_format : extension_) +
-                    "\" (use .png, .jpg, .tif, .webp or .ppm)");
+                (format.empty() ? std::string("has no suffix to name its format")
+                                : "unknown output format \"" + format + "\"") +
+                    " (use .png, .jpg, .tif, .webp or .ppm)");
+  }
   std::error_code ec;
   if (!to_stdout && source_.bytes == nullptr && fs::exists(output_path, ec) &&
       fs::equivalent(input_, output_path, ec) && !options_.in_place)

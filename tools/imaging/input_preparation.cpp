@@ -31,6 +31,17 @@ prepared_input prepare_input(VipsImage* loaded) {
 
   const VipsInterpretation interpretation = vips_image_guess_interpretation(image.get());
   const int bands = vips_image_get_bands(image.get());
+  const VipsBandFormat format = vips_image_get_format(image.get());
+  auto samples_refused = [&] {
+    return rule_text(input_case::float_samples, vips_enum_nick(VIPS_TYPE_BAND_FORMAT, format));
+  };
+  // libvips names RGB of float samples scRGB: the samples are what cannot be read, not the
+  // colour space.
+  if (interpretation == VIPS_INTERPRETATION_scRGB && format != VIPS_FORMAT_UCHAR &&
+      format != VIPS_FORMAT_USHORT) {
+    result.error = samples_refused();
+    return result;
+  }
   bool grey = false;
   switch (interpretation) {
     case VIPS_INTERPRETATION_B_W:
@@ -57,7 +68,7 @@ prepared_input prepare_input(VipsImage* loaded) {
     return result;
   }
 
-  switch (vips_image_get_format(image.get())) {
+  switch (format) {
     case VIPS_FORMAT_UCHAR:
       break;
     case VIPS_FORMAT_USHORT: {
@@ -74,9 +85,7 @@ prepared_input prepare_input(VipsImage* loaded) {
       break;
     }
     default:
-      result.error =
-          rule_text(input_case::float_samples,
-                    vips_enum_nick(VIPS_TYPE_BAND_FORMAT, vips_image_get_format(image.get())));
+      result.error = samples_refused();
       return result;
   }
 
