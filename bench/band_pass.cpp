@@ -2,11 +2,12 @@
 // One library call on one band of a page, for counting the instructions of the pass under
 // callgrind (see count_instructions.sh); timing belongs to colorphrase_bench.
 //
-//   colorphrase_bench_band PAGE.ppm ptr|rgb8 FIRST_ROW ROWS [mimic,tone,phrase]
+//   colorphrase_bench_band PAGE.ppm ptr|rgb8 FIRST_ROW ROWS [mimic,tone,phrase|phrase8]
 //
 // ptr calls process_mimic_data with the band's pointer arrays filled as a driver does (pixel_step
-// 3, row_length = width); rgb8 calls process_rgb8. The stages default to the full scenario. Prints
-// a hash of the output, so that two builds can be checked for the same bytes.
+// 3, row_length = width); rgb8 calls process_rgb8. The stages default to the full scenario;
+// phrase8 takes the eight sentences in place of the two. Prints a hash of the output, so that two
+// builds can be checked for the same bytes.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,7 @@
 int main(int argc, char** argv) {
   using namespace colorphrase::bench;
   if (argc != 5 && argc != 6) {
-    std::fprintf(stderr, "usage: %s PAGE.ppm ptr|rgb8 FIRST_ROW ROWS [mimic,tone,phrase]\n",
+    std::fprintf(stderr, "usage: %s PAGE.ppm ptr|rgb8 FIRST_ROW ROWS [mimic,tone,phrase|phrase8]\n",
                  argv[0]);
     return 1;
   }
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
   const std::string stages = argc == 6 ? argv[5] : "mimic,tone,phrase";
   const float* mimic = stages.find("mimic") != std::string::npos ? kMimic : nullptr;
   const float* tone = stages.find("tone") != std::string::npos ? kTone : nullptr;
-  const char* text = kTwoSentences;
+  const char* text = stages.find("phrase8") != std::string::npos ? kEightSentences : kTwoSentences;
   const char** phrase = stages.find("phrase") != std::string::npos ? &text : nullptr;
 
   unsigned char* band = p.rgb.data() + first * p.stride();
