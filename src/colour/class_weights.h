@@ -19,21 +19,25 @@ COLORPHRASE_ISA_SCOPE_BEGIN
 
 namespace class_weight_detail {
 
-// Lowers the running minimum m to the form's single-precision value. A NaN form compares false
-// and leaves m alone.
-template <class F>
-inline void lower_to_form(double_of<F> form, F& m) {
-  const F value = narrow(form);
-  m = select(value < m, value, m);
+// Lowers the running minimum m to the form. The minimum stays in double and is rounded to
+// single precision once, by floored_weight: rounding is monotonic, so the rounded minimum is
+// the minimum of the rounded forms, the value a form-by-form rounding gives. A NaN form
+// compares false and leaves m alone either way.
+template <class D>
+inline void lower_to_form(D form, D& m) {
+  m = min_or_second(form, m);
 }
 
-// The weight for the final minimum: +0 once m has reached 0 (-0 included), else m. Every form is
-// computed rather than stopping at the first m <= 0: later forms can only lower m further, so
-// the weight is the same and a batch needs no branch.
-template <class F>
-inline F floored_weight(F m) {
+// The weight for the final minimum: +0 once m has reached 0 (-0 included), else m rounded.
+// Every form is computed rather than stopping at the first m <= 0: later forms can only lower m
+// further, so the weight is the same and a batch needs no branch. A zero is written as +0
+// whatever its sign, which is the one place where the forms' order could otherwise show.
+template <class D>
+inline auto floored_weight(D m) {
+  using F = decltype(narrow(m));
+  const F rounded = narrow(m);
   const F zero = splat<F>(0.0f);
-  return select(m <= zero, zero, m);
+  return select(rounded <= zero, zero, rounded);
 }
 
 }  // namespace class_weight_detail
@@ -50,7 +54,7 @@ template <class F>
 inline void weigh_red_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(-5.42919 * (y - 0.07169) + 3.05392 * x + 2.37527 * z, m);
   lower_to_form(4.71405 * (x + 0.01213) - 4.71405 * z, m);
   weight = floored_weight(m);
@@ -60,7 +64,7 @@ template <class F>
 inline void weigh_green_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(-6.30178 * (x - 0.25869) + 4.41125 * y, m);
   lower_to_form(2.94174 * y + 0.98058 * x - 3.92232 * (z - 0.10495), m);
   lower_to_form(8.16497 * (y - 0.02753) - 4.08248 * x - 4.08248 * z, m);
@@ -71,7 +75,7 @@ template <class F>
 inline void weigh_blue_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(-4 * y - x + 5 * z, m);
   lower_to_form(-5 * x + y + 4 * z, m);
   weight = floored_weight(m);
@@ -81,7 +85,7 @@ template <class F>
 inline void weigh_cyan_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(-2.5 * y - 2.5 * x + 5 * z, m);
   lower_to_form(5 * y - 5 * x, m);
   weight = floored_weight(m);
@@ -91,7 +95,7 @@ template <class F>
 inline void weigh_magenta_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(-4 * y - x + 5 * z, m);
   lower_to_form(-3 * y + 5 * x - 2 * z, m);
   weight = floored_weight(m);
@@ -101,7 +105,7 @@ template <class F>
 inline void weigh_yellow_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(4.10365 * (y + 0.14369) - 2.46219 * x - 1.44835 * z, m);
   lower_to_form(7.5272 * (x + 0.09952) - 6.52357 * y - 0.88555 * z, m);
   lower_to_form(41.55053 * x + 41.55053 * y - 80.91419 * (z + 0.03899), m);
@@ -113,7 +117,7 @@ template <class F>
 inline void weigh_white_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(5 * (x - 0.7), m);
   lower_to_form(5 * (y - 0.7), m);
   lower_to_form(5 * (z - 0.7), m);
@@ -125,7 +129,7 @@ template <class F>
 inline void weigh_black_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(-5 * (x - 0.5), m);
   lower_to_form(-5 * (y - 0.5), m);
   lower_to_form(-5 * (z - 0.5), m);
@@ -138,7 +142,7 @@ template <class F>
 inline void weigh_gray_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(5.7735 * (x - 0.57679) + 5.7735 * y + 5.7735 * z, m);
   lower_to_form(-5.7735 * (x - 2.42321) - 5.7735 * y - 5.7735 * z, m);
   lower_to_form(-12.94875 * x + 15.20072 * (y + 0.01023) + 1.12597 * z, m);
@@ -160,7 +164,7 @@ template <class F>
 inline void weigh_skintone_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(7.07107 * (y + 0.14142) - 7.07107 * z, m);
   lower_to_form(-7.84465 * (y + 0.02252) + 5.88348 * x + 1.96116 * z, m);
   lower_to_form(-7.81404 * (x - 0.62797) + 2.79073 * y + 5.58146 * z, m);
@@ -171,7 +175,7 @@ template <class F>
 inline void weigh_yellow_green_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(1.25 * y - 1.25 * x, m);
   lower_to_form(4 * x + y - 5 * z, m);
   weight = floored_weight(m);
@@ -181,7 +185,7 @@ template <class F>
 inline void weigh_orange_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(5 * x - 5 * y, m);
   lower_to_form(-5 * z + 5 * y, m);
   weight = floored_weight(m);
@@ -191,7 +195,7 @@ template <class F>
 inline void weigh_purple_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(-y - 4 * x + 5 * z, m);
   lower_to_form(-5 * y + 5 * x, m);
   weight = floored_weight(m);
@@ -201,7 +205,7 @@ template <class F>
 inline void weigh_pink_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(-6.46997 * y - 1.07833 * x + 7.54829 * (z + 0.02534), m);
   lower_to_form(3.23498 * x + 0.53916 * y - 3.77415 * (z - 0.15782), m);
   lower_to_form(70.71068 * (x - 0.08586) - 70.71068 * y, m);
@@ -212,7 +216,7 @@ template <class F>
 inline void weigh_brown_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(7.49269 * (y + 0.05846) - 0.93659 * x - 6.5561 * z, m);
   lower_to_form(-7.49269 * (y - 0.05846) + 6.5561 * x + 0.93659 * z, m);
   lower_to_form(-7.89352 * (x - 0.92669) - 6.13941 * z, m);
@@ -223,7 +227,7 @@ template <class F>
 inline void weigh_sky_blue_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(10 * z - 10 * x, m);
   lower_to_form(-5.83333 * (x - 0.25714) + 5 * y + 0.83333 * z, m);
   lower_to_form(-4.5 * y - 0.5 * x + 5 * (z + 0.2), m);
@@ -235,7 +239,7 @@ template <class F>
 inline void weigh_foliage_green_colors(F r, F g, F b, F& weight, const color_rule&) {
   using namespace class_weight_detail;
   const double_of<F> x = widen(r), y = widen(g), z = widen(b);
-  F m = splat<F>(1.0f);
+  double_of<F> m = splat_wide<double_of<F>>(1.0);
   lower_to_form(-3.83201 * (x - 0.46096) + 3.06561 * y - 0.958 * z, m);
   lower_to_form(-4.47214 * (z - 0.52361) + 2.23607 * y, m);
   lower_to_form(8.16497 * (y - 0.02753) - 4.08248 * x - 4.08248 * z, m);

@@ -13,8 +13,10 @@
 
 #include <bit>
 #include <cstdint>
-#if defined(__AVX512F__)
+#if defined(__AVX__) || defined(__AVX512F__)
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 // Where width-generic code lives, here and in every header built on this one. A translation
@@ -99,6 +101,35 @@ inline bool any(mask_lanes m) {
 // cond ? a : b, lane by lane.
 inline float select(bool c, float a, float b) { return c ? a : b; }
 inline float_lanes select(mask_lanes c, float_lanes a, float_lanes b) { return c ? a : b; }
+
+// a < b ? a : b, lane by lane (b where either is NaN): what the processor's minimum
+// instructions compute. GCC 12 compiles a conditional of double lanes wider than a register one
+// lane at a time, so the lanes go through the instruction a register at a time.
+inline double min_or_second(double a, double b) { return a < b ? a : b; }
+inline double_lanes min_or_second(double_lanes a, double_lanes b) {
+#if defined(__AVX512F__)
+  typedef __m512d part;
+  // The masked form with every lane: the plain one leaves a register undefined, which GCC warns
+  // about.
+  auto minimum = [](part x, part y) { return _mm512_maskz_min_pd(0xff, x, y); };
+#elif defined(__AVX__)
+  typedef __m256d part;
+  auto minimum = [](part x, part y) { return _mm256_min_pd(x, y); };
+#elif defined(__SSE2__)
+  typedef __m128d part;
+  auto minimum = [](part x, part y) { return _mm_min_pd(x, y); };
+#else
+  typedef double part;
+  auto minimum = [](part x, part y) { return x < y ? x : y; };
+#endif
+  constexpr int parts = sizeof(double_lanes) / sizeof(part);
+  part pa[parts], pb[parts];
+  __builtin_memcpy(pa, &a, sizeof a);
+  __builtin_memcpy(pb, &b, sizeof b);
+  for (int i = 0; i < parts; ++i) pa[i] = minimum(pa[i], pb[i]);
+  __builtin_memcpy(&a, pa, sizeof a);
+  return a;
+}
 
 // A float constant in every lane (bit for bit, -0 included).
 template <class F>

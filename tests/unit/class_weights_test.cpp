@@ -179,6 +179,55 @@ constexpr float fixed_colours[][3] = {
     {0, 0, 1},          {-0.0f, -0.0f, -0.0f}, {1e6f, -1e6f, 0.5f},
 };
 
+// The weight functions keep their running minimum in double and round it once. That must give
+// the weight of rounding every form to single precision and taking the minimum of those:
+// sequences of forms that round to the same float, to zeros of either sign, past the float
+// range, NaN, in every order.
+TEST(ClassWeights, MinimumInDoubleRoundsLikeEachForm) {
+  using namespace class_weight_detail;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double tiny = 1e-300, huge = 1e300;
+  const double just_below_one = std::nextafter(1.0, 0.0), just_above_one = 1.0 + 1e-12;
+  const double halfway = 0.5 + std::ldexp(1.0, -25);  // rounds to 0.5 or its neighbour
+  const double values[] = {0.25,
+                           0.5,
+                           halfway,
+                           std::nextafter(halfway, 0.0),
+                           1.0,
+                           tiny,
+                           -tiny,
+                           0.0,
+                           -0.0,
+                           nan,
+                           inf,
+                           -inf,
+                           huge,
+                           -huge,
+                           just_below_one,
+                           just_above_one,
+                           3.4028235677973366e38};
+  constexpr int count = static_cast<int>(std::size(values));
+  int failures = 0;
+  for (int i = 0; i < count; ++i)
+    for (int j = 0; j < count; ++j)
+      for (int k = 0; k < count; ++k) {
+        const double forms[] = {values[i], values[j], values[k]};
+        float reference = 1.0f;
+        for (double form : forms) {
+          const float value = static_cast<float>(form);
+          if (value < reference) reference = value;
+        }
+        reference = reference <= 0.0f ? 0.0f : reference;
+        double m = 1.0;
+        for (double form : forms) lower_to_form(form, m);
+        const float weight = floored_weight(m);
+        if (!test_support::same_bits(weight, reference) && ++failures <= 5)
+          ADD_FAILURE() << std::setprecision(17) << "forms " << forms[0] << ", " << forms[1] << ", "
+                        << forms[2] << ": got " << weight << ", want " << reference;
+      }
+}
+
 // The batch form runs lane by lane through the same IEEE operations as the one-pixel form, so
 // each lane must give the same bits.
 TEST(ClassWeights, BatchMatchesOnePixelBitForBit) {
