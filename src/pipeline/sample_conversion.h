@@ -39,16 +39,25 @@ inline uint32_t pack_samples(uint8_t r, uint8_t g, uint8_t b) {
   return uint32_t{r} | (uint32_t{g} << 8) | (uint32_t{b} << 16);
 }
 
-// A batch of packed samples to channels: the values of byte_channel_table, computed the same
-// way, which vectorises where lookups go lane by lane.
+// The same values as one single-precision division: a quotient is correctly rounded, and for
+// every byte it rounds to where the double product does (checked here for all 256). A division
+// is two instructions where the double product takes two conversions each way.
+inline constexpr bool byte_division_matches_table = [] {
+  for (int v = 0; v < 256; ++v)
+    if (static_cast<float>(v) / 255.0f != byte_channel_table[v]) return false;
+  return true;
+}();
+static_assert(byte_division_matches_table);
+
+// A batch of packed samples to channels: the values of byte_channel_table, computed, which
+// vectorises where lookups go lane by lane.
 inline void packed_to_channels(const uint32_t* packed, float_lanes& r, float_lanes& g,
                                float_lanes& b) {
   mask_lanes words;
   std::memcpy(&words, packed, sizeof words);
-  // A byte is exact as a float, so going through float gives the same double; GCC 12 cannot
-  // compile the direct conversion of 16 lanes without optimisation.
-  auto channel = [](mask_lanes bytes) {
-    return narrow(widen(__builtin_convertvector(bytes, float_lanes)) * (1.0 / 255.0));
+  const float_lanes divisor = splat<float_lanes>(255.0f);
+  auto channel = [divisor](mask_lanes bytes) {
+    return __builtin_convertvector(bytes, float_lanes) / divisor;
   };
   r = channel(words & 0xff);
   g = channel((words >> 8) & 0xff);
