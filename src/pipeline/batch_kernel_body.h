@@ -28,6 +28,7 @@
 #include "colour/effect_operators.h"
 #include "colour/qualifier_weights.h"
 #include "pipeline/batch_kernels.h"
+#include "pipeline/kept_colour_reads.h"
 #include "pipeline/pass_sizes.h"
 #include "pipeline/pixel_chain.h"
 #include "pipeline/sample_conversion.h"
@@ -395,6 +396,8 @@ extern const batch_kernel_set COLORPHRASE_PASTE(COLORPHRASE_ISA, _kernels){
     find_batch_functions,
     slots_consecutive,
     slots_in_planes,
-    look_up_memo};
+    look_up_memo,
+    read_kept_interleaved,
+    read_kept_planar};
 
 }  // namespace colorphrase

@@ -60,6 +60,14 @@ struct batch_kernel_set {
   // whole batches: the arrays hold `distinct` rounded up to widest_batch_colours.
   int (*look_up_memo)(const uint32_t* entries, const uint32_t* colours, int distinct,
                       uint32_t* results, uint32_t* unknown, uint16_t* unknown_at);
+  // Write the kept result (colour_cache.h's `words`) of each of `count` pixels, contiguous
+  // three-byte ones or in three planes, and hand back the unknown ones, their colours and
+  // indices, in pixel order: kept_colour_reads.h.
+  int (*read_kept_interleaved)(const uint32_t* words, const uint8_t* source, uint8_t* destination,
+                               int count, uint32_t* unknown, uint16_t* unknown_at);
+  int (*read_kept_planar)(const uint32_t* words, const uint8_t* const source[3],
+                          uint8_t* const destination[3], int count, uint32_t* unknown,
+                          uint16_t* unknown_at);
 };
 
 // Whether this build has the set's kernels (the build may leave the wider sets out).

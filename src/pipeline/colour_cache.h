@@ -14,10 +14,11 @@
 #include <cstdint>
 
 #include "pipeline/batch_kernels.h"
+#include "pipeline/pass_sizes.h"
 
 namespace colorphrase {
 
-constexpr size_t colour_cache_words = size_t{1} << 24;
+constexpr size_t colour_cache_words = kept_colour_words;
 constexpr size_t colour_cache_bytes = colour_cache_words * sizeof(uint32_t);
 
 class colour_cache {
@@ -50,15 +51,22 @@ class colour_cache {
   // Stores the computed results of the unknown colours and gives them to their places.
   void remember(const uint32_t* unknown, const uint16_t* unknown_at, const uint32_t* computed,
                 int missing, uint32_t* results) const {
-    for (int k = 0; k < missing; ++k) {
-      word_of(unknown[k]).store(computed[k] | known, std::memory_order_relaxed);
-      results[unknown_at[k]] = computed[k];
-    }
+    remember(unknown, computed, missing);
+    for (int k = 0; k < missing; ++k) results[unknown_at[k]] = computed[k];
+  }
+  // Stores the computed results of `count` colours.
+  void remember(const uint32_t* colours, const uint32_t* computed, int count) const {
+    for (int k = 0; k < count; ++k)
+      word_of(colours[k]).store(computed[k] | known, std::memory_order_relaxed);
   }
 
+  // The words themselves, for the kernels that read them per pixel (kept_colour_reads.h), with
+  // the same relaxed loads.
+  const uint32_t* words() const { return words_; }
+
  private:
-  static constexpr uint32_t result_mask = 0xffffff;
-  static constexpr uint32_t known = uint32_t{1} << 24;
+  static constexpr uint32_t result_mask = kept_result_mask;
+  static constexpr uint32_t known = kept_known_bit;
 
   explicit colour_cache(uint32_t* words) : words_(words) {}
   std::atomic_ref<uint32_t> word_of(uint32_t colour) const {

@@ -8,6 +8,7 @@
 //   chunk        the pixels collected (their colours made distinct) for one kernel call;
 //   walk block   the slot walk's pixels tested at once for naming consecutive samples;
 //   memo         the colours a call remembers with their results, and the call size that uses it;
+//   kept colours the colours a prepared adjustment keeps across its calls, one word each;
 //   call span    the pixels one walk covers, so that counts stay within 32 bits.
 #pragma once
 
@@ -53,6 +54,13 @@ constexpr uint32_t memo_hash_multiplier = 0x9e3779b1u;
 constexpr uint32_t memo_filled_bit = uint32_t{1} << 24;
 constexpr uint32_t memo_call_pixels = 32768;
 constexpr uint32_t memo_trial_colours = 32768;
+
+// The kept colours (colour_cache.h): one word per packed colour, indexed by the colour itself,
+// holding the result in its low 24 bits and kept_known_bit once the result is known; a zeroed
+// word is unknown.
+constexpr size_t kept_colour_words = size_t{1} << 24;
+constexpr uint32_t kept_result_mask = 0xffffff;
+constexpr uint32_t kept_known_bit = uint32_t{1} << 24;
 
 // One walk covers at most this many pixels: every pixel count fits in 32 bits.
 constexpr uint32_t call_span_pixels = UINT32_MAX;

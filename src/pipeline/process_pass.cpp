@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "pipeline/batched_pass.h"
+// Its overloads take contiguous and planar pixels with kept colours.
+#include "pipeline/kept_colour_pass.h"
 #include "pipeline/pass_sizes.h"
 #include "pipeline/prepared_pass.h"
 #include "pipeline/sample_conversion.h"

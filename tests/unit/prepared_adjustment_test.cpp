@@ -4,12 +4,15 @@
 // layout and the instruction set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "colorphrase/colorphrase.h"
+#include "guard_page.h"
 #include "pipeline/process_pass.h"
 #include "test_random.h"
 
@@ -215,6 +218,141 @@ TEST(PreparedAdjustment, KeptColoursOfEverySetMatchTheOnePixelPass) {
       std::vector<uint8_t> out(band->size());
       run_rows(band->data(), band_stride, out.data(), band_stride, band_width, band_rows, prepared);
       EXPECT_EQ(out, band == &second ? second_expected : first_expected) << kernels_for(isa).name;
+    }
+  }
+}
+
+// Kept colours are read per pixel block: a block with unknown colours among known ones, the
+// last pixels of a call (read up to the end of the memory, which here ends at a guard page), in
+// place, the destination behind the source, and planes. Each case is run three times through
+// one adjustment: colours computed, then new colours scattered among kept ones, then all kept.
+enum class kept_layout {
+  rows,
+  rows_in_place,
+  slots,
+  slots_in_place,
+  slots_behind,
+  planes,
+  planes_in_place
+};
+
+struct kept_case {
+  kept_layout layout;
+  uint32_t pixels;
+};
+
+class KeptColourBlocks : public test_support::GuardPageTest {
+ protected:
+  // Where a case's samples lie: the source ends at the guard; the destination is separate,
+  // the source itself, or one pixel before it. Planes are red, green, blue one after another.
+  struct placement {
+    uint8_t* source;
+    uint8_t* destination;
+    size_t source_bytes;
+  };
+
+  placement place(const kept_case& c, std::vector<uint8_t>& separate) {
+    const size_t bytes = size_t{3} * c.pixels;
+    uint8_t* source = reinterpret_cast<uint8_t*>(base_) + page_ - bytes;
+    separate.assign(bytes, 0x5a);
+    switch (c.layout) {
+      case kept_layout::rows_in_place:
+      case kept_layout::slots_in_place:
+      case kept_layout::planes_in_place:
+        return {source, source, bytes};
+      case kept_layout::slots_behind:
+        return {source, source - 3, bytes};
+      default:
+        return {source, separate.data(), bytes};
+    }
+  }
+
+  // One call over the placed samples.
+  static void run(const kept_case& c, const placement& at, const prepared_pass& prepared) {
+    const bool planar = c.layout == kept_layout::planes || c.layout == kept_layout::planes_in_place;
+    if (c.layout == kept_layout::rows || c.layout == kept_layout::rows_in_place) {
+      run_rows(at.source, at.source_bytes, at.destination, at.source_bytes, c.pixels, 1, prepared);
+      return;
+    }
+    std::vector<unsigned char*> from, to;
+    for (uint32_t k = 0; k < c.pixels; ++k)
+      for (uint32_t ch = 0; ch < 3; ++ch) {
+        const size_t at_sample = planar ? size_t{ch} * c.pixels + k : size_t{3} * k + ch;
+        from.push_back(at.source + at_sample);
+        to.push_back(at.destination + at_sample);
+      }
+    run_pass({from.data(), to.data(), 3, c.pixels, 0, 0}, prepared);
+  }
+};
+
+TEST_F(KeptColourBlocks, GiveTheOnePixelBytes) {
+  const kept_case cases[] = {
+      {kept_layout::rows, 1},
+      {kept_layout::rows, 7},
+      {kept_layout::rows, 15},
+      {kept_layout::rows, 16},
+      {kept_layout::rows, 17},
+      {kept_layout::rows, 21},
+      {kept_layout::rows, 22},
+      {kept_layout::rows, 23},
+      {kept_layout::rows, 33},
+      {kept_layout::rows, 1100},
+      {kept_layout::rows_in_place, 22},
+      {kept_layout::rows_in_place, 1100},
+      {kept_layout::slots, 17},
+      {kept_layout::slots, 1100},
+      {kept_layout::slots_in_place, 23},
+      {kept_layout::slots_behind, 22},
+      {kept_layout::slots_behind, 1100},
+      {kept_layout::planes, 15},
+      {kept_layout::planes, 16},
+      {kept_layout::planes, 17},
+      {kept_layout::planes, 1100},
+      {kept_layout::planes_in_place, 31},
+  };
+  const scenario& s = scenarios[0];
+  for (instruction_set isa :
+       {instruction_set::baseline, instruction_set::avx2, instruction_set::avx512}) {
+    if (!instruction_set_available(isa)) continue;
+    for (const kept_case& c : cases) {
+      const char* text = s.text;
+      prepared_pass prepared(s.mimic, s.tone, &text, &kernels_for(isa));
+      ASSERT_TRUE(prepared.keep_colours_across_calls());
+      const char* one_text = s.text;
+      const prepared_pass one_at_a_time(s.mimic, s.tone, &one_text, nullptr);
+      // The first call's colours have an even red; the second call puts colours with an odd
+      // red, unknown so far, in the middle and at the ends of blocks, some of them twice.
+      const std::vector<uint8_t> first = [&] {
+        std::vector<uint8_t> v = picture(size_t{3} * c.pixels, 31 + c.pixels);
+        for (size_t i = 0; i < v.size(); i += 3) v[i] &= 0xfe;
+        return v;
+      }();
+      std::vector<uint8_t> second = first;
+      for (size_t k = 0; k < c.pixels; ++k)
+        if (k % 16 == 7 || k % 16 == 15 || k % 37 == 0 || k + 1 == c.pixels) {
+          second[3 * k] = static_cast<uint8_t>(1 + 2 * (k % 5));
+          second[3 * k + 1] = static_cast<uint8_t>(k % 3);
+        }
+      const std::vector<uint8_t>* const calls[] = {&first, &second, &second};
+      for (const std::vector<uint8_t>* input : calls) {
+        std::vector<uint8_t> expected_separate, separate;
+        const placement at = place(c, separate);
+        std::copy(input->begin(), input->end(), at.source);
+        // The same placement in a copy of the page, for the one-pixel pass.
+        std::vector<uint8_t> expected_page(base_, base_ + page_);
+        placement expected_at = place(c, expected_separate);
+        const ptrdiff_t to_destination = at.destination - at.source;
+        expected_at.source = expected_page.data() + (reinterpret_cast<char*>(at.source) - base_);
+        if (at.destination != separate.data())
+          expected_at.destination = expected_at.source + to_destination;
+        run(c, expected_at, one_at_a_time);
+        run(c, at, prepared);
+        EXPECT_TRUE(std::equal(expected_page.begin(), expected_page.end(),
+                               reinterpret_cast<const uint8_t*>(base_)) &&
+                    separate == expected_separate)
+            << kernels_for(isa).name << ", layout " << static_cast<int>(c.layout) << ", "
+            << c.pixels << " pixels, call " << (input == &first ? 1 : 2);
+      }
     }
   }
 }

@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: Apache-2.0
+// A prepared adjustment's kept colours read straight from the pixels: each pixel's colour is
+// the index of its word in the table (colour_cache.h), so a block of pixels is unpacked into
+// colours, their words gathered, and the known results packed and written at once, with no
+// collection of distinct colours. The pixels whose word is not known yet are handed back for
+// the kernel. Included by batch_kernel_body.h, inside the instruction set's namespace.
+//
+// Every word is read whole, as a relaxed atomic load (a gathered lane is one aligned word): a
+// word another thread stores at the same time is seen either unknown or complete.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+#include "pipeline/pass_sizes.h"
+#include "pipeline/sample_conversion.h"
+
+namespace colorphrase {
+COLORPHRASE_ISA_SCOPE_BEGIN
+namespace {
+
+inline uint32_t read_kept_word(const uint32_t* words, uint32_t colour) {
+  return __atomic_load_n(words + colour, __ATOMIC_RELAXED);
+}
+
+inline bool kept_known(uint32_t word) { return (word & kept_known_bit) != 0; }
+
+// One pixel of three samples: its result written when known, else handed back as unknown.
+inline void read_kept_pixel(const uint32_t* words, uint32_t colour, uint8_t* r, uint8_t* g,
+                            uint8_t* b, int index, uint32_t* unknown, uint16_t* unknown_at,
+                            int& missing) {
+  const uint32_t word = read_kept_word(words, colour);
+  if (kept_known(word)) {
+    *r = static_cast<uint8_t>(word);
+    *g = static_cast<uint8_t>(word >> 8);
+    *b = static_cast<uint8_t>(word >> 16);
+  } else {
+    unknown[missing] = colour;
+    unknown_at[missing] = static_cast<uint16_t>(index);
+    ++missing;
+  }
+}
+
+#if defined(__AVX512F__)
+// The unknown lanes of a block: their colours and pixel indices moved to the front of the lists.
+inline void hand_back_unknown(__mmask16 lanes, __m512i colour, int first, uint32_t* unknown,
+                              uint16_t* unknown_at, int& missing) {
+  const __m512i index =
+      _mm512_add_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                       _mm512_set1_epi32(first));
+  _mm512_storeu_si512(unknown + missing, _mm512_maskz_compress_epi32(lanes, colour));
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i*>(unknown_at + missing),
+      _mm512_maskz_cvtepi32_epi16(0xffff, _mm512_maskz_compress_epi32(lanes, index)));
+  missing += __builtin_popcount(lanes);
+}
+
+inline __m512i gather_kept(const uint32_t* words, __mmask16 valid, __m512i colour) {
+  return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), valid, colour, words, 4);
+}
+#elif defined(__AVX2__)
+inline __m256i gather_kept(const uint32_t* words, __m256i colour) {
+  return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(words),
+                                     colour, _mm256_set1_epi32(-1), 4);
+}
+#endif
+
+// Reads `count` contiguous three-byte pixels from `source`: each known one's result is written
+// to `destination`; each unknown one's colour goes to `unknown` and its index to `unknown_at`,
+// in pixel order, and its destination is left untouched. Returns how many are unknown. Reads and
+// writes no byte outside the pixels; the lists hold count rounded up to widest_batch_colours.
+// The destination may be the source, or behind it: a block is read before it is written.
+int read_kept_interleaved(const uint32_t* words, const uint8_t* source, uint8_t* destination,
+                          int count, uint32_t* unknown, uint16_t* unknown_at) {
+  int missing = 0;
+  int i = 0;
+#if defined(__AVX512F__)
+  // A 128-bit lane at a time: the 12 bytes of four pixels are moved into each lane, then spread
+  // to one colour a word; results go back the same way.
+  // The masked forms with every lane: the plain ones leave a register undefined, which GCC
+  // warns about.
+  constexpr __mmask16 all = 0xffff;
+  const __m512i to_lanes = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
+  const __m512i spread = _mm512_maskz_broadcast_i32x4(
+      all, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+  const __m512i squeeze = _mm512_maskz_broadcast_i32x4(
+      all, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+  const __m512i from_lanes = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0);
+  const __m512i known_bit = _mm512_set1_epi32(static_cast<int>(kept_known_bit));
+  const auto pack = [&](__m512i v) {
+    return _mm512_maskz_permutexvar_epi32(all, from_lanes, _mm512_shuffle_epi8(v, squeeze));
+  };
+  for (; i < count; i += 16) {
+    const int n = count - i < 16 ? count - i : 16;
+    const __mmask16 valid = static_cast<__mmask16>((uint32_t{1} << n) - 1);
+    const __mmask64 bytes = (uint64_t{1} << (3 * n)) - 1;
+    // A whole register is read where 64 bytes remain (the 16 past the block are unused): a
+    // masked load is several times slower on some processors.
+    const uint8_t* s = source + size_t{3} * i;
+    const __m512i raw = count - i >= 22 ? _mm512_loadu_si512(s) : _mm512_maskz_loadu_epi8(bytes, s);
+    const __m512i colour =
+        _mm512_shuffle_epi8(_mm512_maskz_permutexvar_epi32(all, to_lanes, raw), spread);
+    const __m512i word = gather_kept(words, valid, colour);
+    const __mmask16 known = _mm512_mask_test_epi32_mask(valid, word, known_bit);
+    __mmask64 written = bytes;
+    if (known != valid) {
+      written &= _mm512_movepi8_mask(pack(_mm512_movm_epi32(known)));
+      hand_back_unknown(static_cast<__mmask16>(valid & ~known), colour, i, unknown, unknown_at,
+                        missing);
+    }
+    _mm512_mask_storeu_epi8(destination + size_t{3} * i, written, pack(word));
+  }
+#elif defined(__AVX2__)
+  // Eight pixels are six words: each 128-bit half takes three of them, spread to one colour a
+  // word. A block with an unknown pixel is written pixel by pixel.
+  const __m256i to_halves = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                          1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i from_halves = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0);
+  const __m256i six_words = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0);
+  const __m256i known_bit = _mm256_set1_epi32(static_cast<int>(kept_known_bit));
+  for (; i + 8 <= count; i += 8) {
+    const uint8_t* s = source + size_t{3} * i;
+    uint8_t* d = destination + size_t{3} * i;
+    // A whole register is read where 32 bytes remain, as on the wider set.
+    const __m256i raw = count - i >= 11
+                            ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s))
+                            : _mm256_maskload_epi32(reinterpret_cast<const int*>(s), six_words);
+    const __m256i colour = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(raw, to_halves), spread);
+    const __m256i word = gather_kept(words, colour);
+    const __m256i known = _mm256_cmpeq_epi32(_mm256_and_si256(word, known_bit), known_bit);
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(known)) == 0xff) {
+      const __m256i results =
+          _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(word, squeeze), from_halves);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(results));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(results, 1));
+      continue;
+    }
+    for (int k = 0; k < 8; ++k, s += 3, d += 3)
+      read_kept_pixel(words, pack_samples(s[0], s[1], s[2]), d, d + 1, d + 2, i + k, unknown,
+                      unknown_at, missing);
+  }
+#endif
+  for (; i < count; ++i) {
+    const uint8_t* s = source + size_t{3} * i;
+    uint8_t* d = destination + size_t{3} * i;
+    read_kept_pixel(words, pack_samples(s[0], s[1], s[2]), d, d + 1, d + 2, i, unknown, unknown_at,
+                    missing);
+  }
+  return missing;
+}
+
+// The same for `count` pixels in three planes, pixel k at sample k of each.
+int read_kept_planar(const uint32_t* words, const uint8_t* const source[3],
+                     uint8_t* const destination[3], int count, uint32_t* unknown,
+                     uint16_t* unknown_at) {
+  const uint8_t *r = source[0], *g = source[1], *b = source[2];
+  uint8_t *out_r = destination[0], *out_g = destination[1], *out_b = destination[2];
+  int missing = 0;
+  int i = 0;
+#if defined(__AVX512F__)
+  constexpr __mmask16 all = 0xffff;
+  const __m512i known_bit = _mm512_set1_epi32(static_cast<int>(kept_known_bit));
+  for (; i < count; i += 16) {
+    const int n = count - i < 16 ? count - i : 16;
+    const __mmask16 valid = static_cast<__mmask16>((uint32_t{1} << n) - 1);
+    // Plain loads where 16 samples remain: a masked load is slow on some processors.
+    const auto plane = [&](const uint8_t* p) {
+      return _mm512_maskz_cvtepu8_epi32(
+          all, n == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
+                       : _mm_maskz_loadu_epi8(valid, p));
+    };
+    const __m512i colour = _mm512_or_si512(
+        plane(r + i), _mm512_or_si512(_mm512_maskz_slli_epi32(all, plane(g + i), 8),
+                                      _mm512_maskz_slli_epi32(all, plane(b + i), 16)));
+    const __m512i word = gather_kept(words, valid, colour);
+    const __mmask16 known = _mm512_mask_test_epi32_mask(valid, word, known_bit);
+    if (known != valid)
+      hand_back_unknown(static_cast<__mmask16>(valid & ~known), colour, i, unknown, unknown_at,
+                        missing);
+    _mm_mask_storeu_epi8(out_r + i, known, _mm512_maskz_cvtepi32_epi8(all, word));
+    _mm_mask_storeu_epi8(out_g + i, known,
+                         _mm512_maskz_cvtepi32_epi8(all, _mm512_maskz_srli_epi32(all, word, 8)));
+    _mm_mask_storeu_epi8(out_b + i, known,
+                         _mm512_maskz_cvtepi32_epi8(all, _mm512_maskz_srli_epi32(all, word, 16)));
+  }
+#elif defined(__AVX2__)
+  // A block with an unknown pixel is written pixel by pixel.
+  const __m256i known_bit = _mm256_set1_epi32(static_cast<int>(kept_known_bit));
+  // Each half's red, green and blue bytes into its first three words, then the halves' words
+  // side by side: red, green and blue of all eight pixels in three 64-bit parts.
+  const __m256i by_channel =
+      _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, -1, -1, -1, -1, 0, 4, 8, 12, 1, 5, 9,
+                       13, 2, 6, 10, 14, -1, -1, -1, -1);
+  const __m256i channels_together = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const auto plane = [](const uint8_t* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+  };
+  for (; i + 8 <= count; i += 8) {
+    const __m256i colour = _mm256_or_si256(
+        plane(r + i),
+        _mm256_or_si256(_mm256_slli_epi32(plane(g + i), 8), _mm256_slli_epi32(plane(b + i), 16)));
+    const __m256i word = gather_kept(words, colour);
+    const __m256i known = _mm256_cmpeq_epi32(_mm256_and_si256(word, known_bit), known_bit);
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(known)) == 0xff) {
+      const __m256i bytes =
+          _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(word, by_channel), channels_together);
+      const __m128i red_green = _mm256_castsi256_si128(bytes);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out_r + i), red_green);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out_g + i),
+                       _mm_unpackhi_epi64(red_green, red_green));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out_b + i), _mm256_extracti128_si256(bytes, 1));
+      continue;
+    }
+    for (int k = i; k < i + 8; ++k)
+      read_kept_pixel(words, pack_samples(r[k], g[k], b[k]), out_r + k, out_g + k, out_b + k, k,
+                      unknown, unknown_at, missing);
+  }
+#endif
+  for (; i < count; ++i)
+    read_kept_pixel(words, pack_samples(r[i], g[i], b[i]), out_r + i, out_g + i, out_b + i, i,
+                    unknown, unknown_at, missing);
+  return missing;
+}
+
+}  // namespace
+COLORPHRASE_ISA_SCOPE_END
+}  // namespace colorphrase
