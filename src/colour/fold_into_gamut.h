@@ -21,19 +21,33 @@ inline F clamp_unit(F x) {
   return select(x < splat<F>(0.0f), splat<F>(0.0f), select(x > splat<F>(1.0f), splat<F>(1.0f), x));
 }
 
-// Mean of three channels: single-precision sum (red plus green, then blue) times 1/3 in double.
+// A third of a single-precision sum: the sum times 1/3 in double, rounded to single. For every
+// float that rounding is the single-precision quotient's (the tests check every mantissa and
+// the smallest floats), so it is computed as one: a division where the double product takes
+// two conversions each way.
 template <class F>
-inline F channel_mean(F r, F g, F b) {
-  return narrow(widen((r + g) + b) * (1.0 / 3.0));
+inline F third_of(F sum) {
+  return sum / splat<F>(3.0f);
 }
 
-// The rule stage divides 1 / span in double precision, the tone block in single precision.
-enum class span_division { in_double, in_single };
+// Mean of three channels: single-precision sum (red plus green, then blue), a third of it.
+template <class F>
+inline F channel_mean(F r, F g, F b) {
+  return third_of((r + g) + b);
+}
+
+// 1 / span: the rule stage's fold divides in double and rounds to single, the tone block's
+// divides in single; for every float the two agree (the tests check every mantissa and both
+// ends of the range), so both divide in single precision.
+template <class F>
+inline F reciprocal_of(F span) {
+  return splat<F>(1.0f) / span;
+}
 
 // Folds the deviations (dr, dg, db) from the clamped centre M so that centre plus deviations
 // lies in the cube, with the share k of the correction made by moving; the channels come back
 // through the same references.
-template <span_division division, class F>
+template <class F>
 inline void fold_about_centre(F& dr, F& dg, F& db, F M, F k) {
   using D = double_of<F>;
   const F zero = splat<F>(0.0f), one = splat<F>(1.0f);
@@ -46,12 +60,7 @@ inline void fold_about_centre(F& dr, F& dg, F& db, F M, F k) {
 
   // Too colourful to fit at all: scale the spread to exactly the cube's height.
   const mask_of<F> too_wide = span >= one;
-  F s;
-  if constexpr (division == span_division::in_double) {
-    s = narrow(1.0 / widen(span));
-  } else {
-    s = one / span;
-  }
+  const F s = reciprocal_of(span);
   dr = select(too_wide, dr * s, dr);
   dg = select(too_wide, dg * s, dg);
   db = select(too_wide, db * s, db);
@@ -94,7 +103,7 @@ inline void fold_into_gamut(F& r, F& g, F& b, F factor) {
   if (!any(outside)) return;
   const F m = channel_mean(r, g, b);
   F dr = r - m, dg = g - m, db = b - m;
-  fold_about_centre<span_division::in_double>(dr, dg, db, clamp_unit(m), factor);
+  fold_about_centre(dr, dg, db, clamp_unit(m), factor);
   r = select(outside, dr, r);
   g = select(outside, dg, g);
   b = select(outside, db, b);

@@ -54,7 +54,7 @@ inline void apply_tone_block(F& r, F& g, F& b, const tone_params& tone) {
   b = db + L;
   const mask_of<F> outside = outside_unit_cube(r, g, b);
   if (any(outside)) {
-    fold_about_centre<span_division::in_single>(dr, dg, db, clamp_unit(L), splat<F>(0.3f));
+    fold_about_centre(dr, dg, db, clamp_unit(L), splat<F>(0.3f));
     r = select(outside, dr, r);
     g = select(outside, dg, g);
     b = select(outside, db, b);

@@ -18,7 +18,7 @@ inline void check_runaway(F& r, F& g, F& b) {
       either(either(either(r<low, r> high), either(g<low, g> high)), either(b<low, b> high));
   if (!any(runaway)) return;
   // This mean adds red and blue first, unlike the others.
-  const F m = narrow(widen((r + b) + g) * (1.0 / 3.0));
+  const F m = third_of((r + b) + g);
   auto shrink = [m](F c) { return narrow(widen((c - m) - m) * 0.01 + widen(m)); };
   r = select(runaway, shrink(r), r);
   g = select(runaway, shrink(g), g);
