@@ -448,7 +448,8 @@ band_statistics measure_bands(const page& p) {
   std::vector<uint32_t> band_colours;
   using pixels_t = colorphrase::interleaved_pixels;
   constexpr int chunk = pixels_t::chunk;
-  std::vector<uint32_t> colours(chunk), results(chunk), unknown(chunk);
+  std::vector<uint32_t> colours(chunk + colorphrase::widest_batch_colours), results(chunk),
+      unknown(chunk);
   std::vector<uint16_t> result_of(chunk), unknown_at(chunk);
   double distinct_sum = 0;
   uint64_t looked_up = 0, found = 0;
@@ -469,7 +470,7 @@ band_statistics measure_bands(const page& p) {
 
     const colorphrase::call_memo memo(true);
     if (memo.get() == nullptr) return;
-    pixels_t pixels(band, nullptr, count);
+    pixels_t pixels(band, nullptr, colorphrase::best_kernels().layouts);
     uint32_t last_colour = UINT32_MAX;
     for (uint32_t done = 0; done < count;) {
       const int limit = count - done < uint32_t{chunk} ? static_cast<int>(count - done) : chunk;

@@ -29,6 +29,7 @@
 #include "colour/qualifier_weights.h"
 #include "pipeline/batch_kernels.h"
 #include "pipeline/kept_colour_reads.h"
+#include "pipeline/layout_kernel_body.h"
 #include "pipeline/pass_sizes.h"
 #include "pipeline/pixel_chain.h"
 #include "pipeline/sample_conversion.h"
@@ -398,6 +399,7 @@ extern const batch_kernel_set COLORPHRASE_PASTE(COLORPHRASE_ISA, _kernels){
     slots_in_planes,
     look_up_memo,
     read_kept_interleaved,
-    read_kept_planar};
+    read_kept_planar,
+    layout_kernel_functions};
 
 }  // namespace colorphrase

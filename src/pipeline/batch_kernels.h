@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pipeline/layout_kernels.h"
 #include "pipeline/pixel_chain.h"
 
 namespace colorphrase {
@@ -68,6 +69,8 @@ struct batch_kernel_set {
   int (*read_kept_planar)(const uint32_t* words, const uint8_t* const source[3],
                           uint8_t* const destination[3], int count, uint32_t* unknown,
                           uint16_t* unknown_at);
+  // A chunk's collection and write-back for the contiguous and planar layouts.
+  layout_kernels layouts;
 };
 
 // Whether this build has the set's kernels (the build may leave the wider sets out).

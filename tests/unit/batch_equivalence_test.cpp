@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "colorphrase/colorphrase.h"
 #include "guard_page.h"
+#include "pipeline/pass_sizes.h"
 #include "pipeline/process_pass.h"
 #include "test_random.h"
 
@@ -408,6 +410,108 @@ TEST_F(EndingAtAGuardPage, LastPixelsStayWithinTheirBytes) {
   const char* t3 = texts[0];
   process_mimic_data(slots.data(), slots.data(), 3, pixels, 0, 0, nullptr, tone, &t3);
   EXPECT_EQ(region_bytes(), expected) << "consecutive slots, in place";
+}
+
+// Contiguous and planar pixels are collected and written a vector at a time, the last short
+// vector by mask or by bytes: every set gives the one-pixel bytes at each count around a vector
+// and a chunk, with the pixels ending where memory ends, in place, and with runs across chunks.
+const char* const vector_text = "Make dark reds a lot more vivid. Make light blues more cyan.";
+const float vector_tone[6] = {0.2f, 0.1f, 0.3f, 0, 0, 0.1f};
+
+// Runs of one colour from 1 to 40 pixels, and one across each chunk boundary. The colours come
+// from a small palette, so that a call's memo finds most of them.
+std::vector<uint8_t> pixels_with_runs(uint32_t pixels, uint32_t seed) {
+  test_support::test_random rng{seed};
+  std::vector<uint8_t> samples;
+  while (samples.size() < size_t{3} * pixels) {
+    const uint32_t k = rng.below(97);
+    const uint8_t r = uint8_t(k * 37), g = uint8_t(k * 91 + 5), b = uint8_t(k * 173 + 11);
+    const size_t at = samples.size() / 3;
+    const bool crosses = at % chunk_pixels > chunk_pixels - 20;
+    const uint32_t run = crosses ? 40 : 1 + rng.below(rng.below(2) == 0 ? 3 : 40);
+    for (uint32_t j = 0; j < run; ++j) samples.insert(samples.end(), {r, g, b});
+  }
+  samples.resize(size_t{3} * pixels);
+  return samples;
+}
+
+// Slots naming `samples` as interleaved pixels or as three planes of `pixels` samples each.
+std::vector<unsigned char*> slots_of(uint8_t* samples, uint32_t pixels, bool planar) {
+  std::vector<unsigned char*> slots(size_t{3} * pixels);
+  for (size_t k = 0; k < pixels; ++k)
+    for (size_t c = 0; c < 3; ++c)
+      slots[3 * k + c] = planar ? samples + c * pixels + k : samples + 3 * k + c;
+  return slots;
+}
+
+// The one-pixel pass into separate memory: the bytes every set must give.
+std::vector<uint8_t> expected_bytes(const std::vector<uint8_t>& samples, uint32_t pixels,
+                                    bool planar) {
+  std::vector<uint8_t> source = samples, out(samples.size());
+  std::vector<unsigned char*> from = slots_of(source.data(), pixels, planar),
+                              to = slots_of(out.data(), pixels, planar);
+  const char* t = vector_text;
+  const prepared_pass one_at_a_time(nullptr, vector_tone, &t, nullptr);
+  run_pass({from.data(), to.data(), 3, pixels, 0, 0}, one_at_a_time);
+  return out;
+}
+
+// In place on `region`, through slots (contiguous or planar) or as one row.
+void run_in_place(uint8_t* region, uint32_t pixels, bool planar, bool as_row,
+                  const batch_kernel_set* set) {
+  const char* t = vector_text;
+  const prepared_pass prepared(nullptr, vector_tone, &t, set);
+  ASSERT_EQ(prepared.kernels(), set);
+  if (as_row) {
+    run_rows(region, size_t{3} * pixels, region, size_t{3} * pixels, pixels, 1, prepared);
+    return;
+  }
+  std::vector<unsigned char*> slots = slots_of(region, pixels, planar);
+  run_pass({slots.data(), slots.data(), 3, pixels, 0, 0}, prepared);
+}
+
+struct layout_case {
+  const char* name;
+  bool planar, as_row;
+};
+const layout_case layouts[] = {
+    {"contiguous slots", false, false}, {"one row", false, true}, {"planar slots", true, false}};
+
+// The pixels' last byte is the last readable one: a vector read or written past it faults.
+TEST_F(EndingAtAGuardPage, EveryCountAroundAVectorStaysInItsBytes) {
+  const uint32_t counts[] = {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 23, 31, 32, 33, 1023, 1024, 1025};
+  for (const uint32_t pixels : counts) {
+    const size_t bytes = size_t{3} * pixels;
+    ASSERT_LE(bytes, page_);
+    uint8_t* const region = reinterpret_cast<uint8_t*>(base_) + page_ - bytes;
+    const std::vector<uint8_t> samples = pixels_with_runs(pixels, pixels);
+    for (const layout_case& l : layouts) {
+      const std::vector<uint8_t> expected = expected_bytes(samples, pixels, l.planar);
+      for (const batch_kernel_set* set : available_sets()) {
+        std::memcpy(region, samples.data(), bytes);
+        run_in_place(region, pixels, l.planar, l.as_row, set);
+        EXPECT_EQ(std::vector<uint8_t>(region, region + bytes), expected)
+            << l.name << ", " << pixels << " pixels, " << set->name;
+      }
+    }
+  }
+}
+
+// Several chunks, with runs across their boundaries (a chunk's first pixels take the result of
+// the chunk before), and a call large enough to use the memo.
+TEST(LayoutKernels, RunsAcrossChunksAndTheMemoGiveTheOnePixelBytes) {
+  const uint32_t counts[] = {3 * chunk_pixels + 5, memo_call_pixels + 2 * chunk_pixels + 9};
+  for (const uint32_t pixels : counts) {
+    const std::vector<uint8_t> samples = pixels_with_runs(pixels, 7 + pixels);
+    for (const layout_case& l : layouts) {
+      const std::vector<uint8_t> expected = expected_bytes(samples, pixels, l.planar);
+      for (const batch_kernel_set* set : available_sets()) {
+        std::vector<uint8_t> region = samples;
+        run_in_place(region.data(), pixels, l.planar, l.as_row, set);
+        EXPECT_TRUE(region == expected) << l.name << ", " << pixels << " pixels, " << set->name;
+      }
+    }
+  }
 }
 
 }  // namespace
