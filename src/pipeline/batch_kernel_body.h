@@ -329,14 +329,23 @@ COLORPHRASE_KERNEL int look_up_memo(const uint32_t* entries, const uint32_t* col
   // warns about.
   constexpr __mmask16 all = 0xffff;
   const __m512i zero = _mm512_setzero_si512();
+  const __m512i even_words =
+      _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  const __m512i odd_words = _mm512_add_epi32(even_words, _mm512_set1_epi32(1));
   for (int j = 0; j < distinct; j += 16) {
     const __mmask16 valid =
         distinct - j >= 16 ? all : static_cast<__mmask16>((1u << (distinct - j)) - 1);
     const __m512i colour = _mm512_loadu_si512(colours + j);
     const __m512i slot =
         _mm512_maskz_srli_epi32(all, _mm512_mullo_epi32(colour, multiplier), 32 - memo_slot_bits);
-    const __m512i tag = _mm512_mask_i32gather_epi32(zero, all, slot, entries, 8);
-    _mm512_storeu_si512(results + j, _mm512_mask_i32gather_epi32(zero, all, slot, entries + 1, 8));
+    // An entry's two words are gathered as one: half the elements of gathering each word.
+    const __m512i low_entries = _mm512_mask_i32gather_epi64(
+        zero, 0xff, _mm512_maskz_extracti64x4_epi64(0xf, slot, 0), entries, 8);
+    const __m512i high_entries = _mm512_mask_i32gather_epi64(
+        zero, 0xff, _mm512_maskz_extracti64x4_epi64(0xf, slot, 1), entries, 8);
+    const __m512i tag = _mm512_permutex2var_epi32(low_entries, even_words, high_entries);
+    _mm512_storeu_si512(results + j,
+                        _mm512_permutex2var_epi32(low_entries, odd_words, high_entries));
     const __mmask16 unknown_lanes =
         _mm512_mask_cmpneq_epi32_mask(valid, tag, _mm512_or_si512(colour, filled));
     _mm512_storeu_si512(unknown + missing, _mm512_maskz_compress_epi32(unknown_lanes, colour));
@@ -350,15 +359,25 @@ COLORPHRASE_KERNEL int look_up_memo(const uint32_t* entries, const uint32_t* col
   const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(memo_hash_multiplier));
   const __m256i filled = _mm256_set1_epi32(static_cast<int>(memo_filled_bit));
   const __m256i first_lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const int* words = reinterpret_cast<const int*>(entries);
+  const auto* slots = reinterpret_cast<const long long*>(entries);
   for (int j = 0; j < distinct; j += 8) {
     const uint32_t valid = distinct - j >= 8 ? 0xffu : (1u << (distinct - j)) - 1;
     const __m256i colour = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + j));
     const __m256i slot =
         _mm256_srli_epi32(_mm256_mullo_epi32(colour, multiplier), 32 - memo_slot_bits);
-    const __m256i tag = _mm256_i32gather_epi32(words, slot, 8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(results + j),
-                        _mm256_i32gather_epi32(words + 1, slot, 8));
+    // An entry's two words are gathered as one: half the elements of gathering each word. A
+    // 128-bit lane then holds two entries of each half: the tags are its even words, the
+    // results its odd ones, put back in order across the lanes.
+    const __m256 low_entries =
+        _mm256_castsi256_ps(_mm256_i32gather_epi64(slots, _mm256_castsi256_si128(slot), 8));
+    const __m256 high_entries =
+        _mm256_castsi256_ps(_mm256_i32gather_epi64(slots, _mm256_extracti128_si256(slot, 1), 8));
+    const __m256i tag = _mm256_permute4x64_epi64(
+        _mm256_castps_si256(_mm256_shuffle_ps(low_entries, high_entries, 0x88)), 0xd8);
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(results + j),
+        _mm256_permute4x64_epi64(
+            _mm256_castps_si256(_mm256_shuffle_ps(low_entries, high_entries, 0xdd)), 0xd8));
     const __m256i known = _mm256_cmpeq_epi32(tag, _mm256_or_si256(colour, filled));
     const uint32_t unknown_lanes =
         ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(known))) & valid;
