@@ -121,14 +121,19 @@ class colour_group {
   colour_group(const uint32_t* packed, int count, const rule_batch_functions* rule_functions)
       : packed_(packed), count_(count), rule_functions_(rule_functions) {}
 
+  // The settings are copied first: the host's block could alias the planes as far as the
+  // compiler knows, so it would read every value again after each batch's stores.
   void mimic(const mimic_params& block) {
+    const mimic_params settings = block;
     each_batch([&](float_lanes& R, float_lanes& G, float_lanes& B) {
-      apply_mimic_transform(block, R, G, B);
+      apply_mimic_transform(settings, R, G, B);
     });
   }
   void tone(const tone_params& tone) {
-    each_batch(
-        [&](float_lanes& R, float_lanes& G, float_lanes& B) { apply_tone_block(R, G, B, tone); });
+    const tone_params settings = tone;
+    each_batch([&](float_lanes& R, float_lanes& G, float_lanes& B) {
+      apply_tone_block(R, G, B, settings);
+    });
   }
   // A rule's effect changes only the colours whose weight is above 0 (apply_weighted_effect),
   // and each lane's result depends on that lane alone. So when few colours act, they are moved

@@ -34,32 +34,31 @@ inline void apply_mimic_transform(const mimic_params& block, F& r, F& g, F& b) {
   const F G = apply_mimic_curve(g, block.curve);
   const F B = apply_mimic_curve(b, block.curve);
 
-  // The six tetrahedra, chosen by the same tests in the same order for every width.
+  // The six tetrahedra, told apart by the same three tests for every width. Each names a top, a
+  // middle and a bottom channel:
+  //   case    1  2  3  4  5  6
+  //   top     R  R  B  G  G  B
+  //   middle  G  B  R  R  B  G
+  //   bottom  B  G  G  B  R  R
+  // Blue is on top exactly when it beats both others; otherwise the first test picks red or
+  // green. The picks are nested selects on the tests themselves (verified for all eight
+  // outcomes of the tests, even those no ordered triple gives, such as NaN channels), which
+  // compile to one blend each instead of combining masks.
   const mask_of<F> r_ge_g = R >= G, g_ge_b = G >= B, r_ge_b = R >= B;
-  const mask_of<F> c1 = both(r_ge_g, g_ge_b);
-  const mask_of<F> c2 = both(both(r_ge_g, negate(g_ge_b)), r_ge_b);
-  const mask_of<F> c3 = both(both(r_ge_g, negate(g_ge_b)), negate(r_ge_b));
-  const mask_of<F> c4 = both(negate(r_ge_g), r_ge_b);
-  const mask_of<F> c5 = both(both(negate(r_ge_g), negate(r_ge_b)), g_ge_b);
-  // Otherwise case 6.
-
-  // Each tetrahedron names a top, a middle and a bottom channel; the cases that share one
-  // share its picks. The base is the bottom channel, the weights are top minus middle and
-  // middle minus bottom, and the images are the top's primary and the secondary of top and
-  // middle (which the bottom channel names).
-  const mask_of<F> top_red = either(c1, c2), top_green = either(c4, c5);
-  const mask_of<F> middle_green = either(c1, negate(either(either(c2, c3), either(c4, c5))));
-  const mask_of<F> middle_blue = either(c2, c5);
-  const mask_of<F> bottom_blue = either(c1, c4), bottom_green = either(c2, c3);
+  const mask_of<F> blue_below_top = either(g_ge_b, r_ge_b);
   auto by_top = [&](F red, F green, F blue) {
-    return select(top_red, red, select(top_green, green, blue));
+    return select(blue_below_top, select(r_ge_g, red, green), blue);
   };
   auto by_middle = [&](F red, F green, F blue) {
-    return select(middle_green, green, select(middle_blue, blue, red));
+    return select(r_ge_g, select(g_ge_b, green, select(r_ge_b, blue, red)),
+                  select(r_ge_b, red, select(g_ge_b, blue, green)));
   };
   auto by_bottom = [&](F red, F green, F blue) {
-    return select(bottom_blue, blue, select(bottom_green, green, red));
+    return select(r_ge_g, select(g_ge_b, blue, green), select(r_ge_b, blue, red));
   };
+  // The base is the bottom channel, the weights are top minus middle and middle minus bottom,
+  // and the images are the top's primary and the secondary of top and middle (which the bottom
+  // channel names).
   const F top = by_top(R, G, B), middle = by_middle(R, G, B), base = by_bottom(R, G, B);
   const F w1 = top - middle, w2 = middle - base;
   auto image = [&](int c) {

@@ -131,15 +131,15 @@ inline double_lanes min_or_second(double_lanes a, double_lanes b) {
   return a;
 }
 
-// A float constant in every lane (bit for bit, -0 included).
+// A float constant in every lane (bit for bit, -0 included). Written as x minus +0 in each lane,
+// like splat_wide below: building the lanes one by one compiles, for a value held in a
+// register, to a masked move per lane.
 template <class F>
 inline F splat(float x) {
   if constexpr (sizeof(F) == sizeof(float)) {
     return x;
   } else {
-    F lanes;
-    for (int i = 0; i < lane_count; ++i) lanes[i] = x;
-    return lanes;
+    return x - F{};
   }
 }
 

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "colorphrase/colorphrase.h"
@@ -90,6 +94,54 @@ TEST(MimicTransform, TetrahedronBoundaries) {
       {{0.25f, 0.25f, 0.75f}, {0.375f, 0.3125f, 0.625f}, "R = G < B: only blue weighs"},
   };
   for (const Case& c : cases) EXPECT_EQ(transform(block, c.in), c.out) << c.boundary;
+}
+
+// The tetrahedron is the one the ordered tests name, also where channels tie or are NaN and the
+// tests give outcomes no ordered triple gives. Infinite images make the choice show: a weight of
+// 0 on an infinite image is NaN, so a tie resolved toward the other tetrahedron changes the
+// result. The reference follows the tests as they are written.
+TEST(MimicTransform, EveryOutcomeOfTheTestsPicksItsTetrahedron) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const mimic_params block{0.0f,
+                           {inf, 0.125f, 0.25f},
+                           {0.125f, inf, 0.25f},
+                           {0.25f, 0.125f, inf},
+                           {-inf, 0.75f, 0.875f},
+                           {0.875f, -inf, 0.75f},
+                           {1.0f, 0.875f, -inf}};
+  auto reference = [&](rgb c) {
+    const float R = c[0], G = c[1], B = c[2];
+    int top, bottom;  // 0 red, 1 green, 2 blue
+    if (R >= G) {
+      top = G >= B || R >= B ? 0 : 2;
+      bottom = G >= B ? 2 : 1;
+    } else {
+      top = R >= B || G >= B ? 1 : 2;
+      bottom = R >= B ? 2 : 0;
+    }
+    const float channel[] = {R, G, B};
+    const int middle = 3 - top - bottom;
+    const float* primary[] = {block.red_image, block.green_image, block.blue_image};
+    const float* secondary[] = {block.cyan_image, block.magenta_image, block.yellow_image};
+    const float w1 = channel[top] - channel[middle], w2 = channel[middle] - channel[bottom];
+    rgb out;
+    for (int k = 0; k < 3; ++k)
+      out[k] = (w1 * primary[top][k] + w2 * secondary[bottom][k]) + channel[bottom];
+    return out;
+  };
+  const float values[] = {0.25f, 0.5f, nan};
+  for (float r : values)
+    for (float g : values)
+      for (float b : values) {
+        const rgb got = transform(block, {r, g, b}), want = reference({r, g, b});
+        // Which NaN an operation passes on is the compiler's choice; any NaN is NaN.
+        for (int k = 0; k < 3; ++k)
+          EXPECT_TRUE(std::bit_cast<uint32_t>(got[k]) == std::bit_cast<uint32_t>(want[k]) ||
+                      (std::isnan(got[k]) && std::isnan(want[k])))
+              << "(" << r << ", " << g << ", " << b << ") channel " << k << ": got " << got[k]
+              << ", want " << want[k];
+      }
 }
 
 TEST(MimicTransform, ImagesOutsideTheCubeAreNotLimitedHere) {
