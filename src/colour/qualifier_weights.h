@@ -86,10 +86,11 @@ inline void qualify_chroma_band(F r, F g, F b, F& weight, const color_rule& rule
   lower_by(weight, chroma_ramp(chroma, rule.chroma_threshold2, rule.chroma_slope2));
 }
 
-// Selects the colours outside the class. The subtraction is done in double and rounded once.
+// Selects the colours outside the class. The subtraction rounded once from double is the
+// single-precision one (simd/lanes.h).
 template <class F>
 inline void qualify_complement(F, F, F, F& weight, const color_rule&) {
-  weight = narrow(1.0 - widen(weight));
+  weight = 1.0f - weight;
 }
 
 // One row per qualifier word: X(canonical word identifier, weight function template, ramps),

@@ -25,12 +25,13 @@ inline void effect_light(F& r, F& g, F& b, F s, const color_rule&) {
   const F zero = splat<F>(0.0f);
   const mask_of<F> lighter = s > zero, darker = s < zero;
 
+  // The steps with one float and 1 or 0.5 are single-precision ones (simd/lanes.h).
   const F a_up = narrow(0.4 * widen(s));
-  const F k_up = narrow(1.0 - widen(a_up));
+  const F k_up = 1.0f - a_up;
   auto toward_white = [k_up](F c) { return narrow(1.0 - (1.0 - widen(c)) * widen(k_up)); };
 
-  const F a_down = narrow(0.5 * widen(s));
-  const F k_down = narrow(1.0 + widen(a_down));
+  const F a_down = 0.5f * s;
+  const F k_down = 1.0f + a_down;
 
   r = select(lighter, toward_white(r), select(darker, r * k_down, r));
   g = select(lighter, toward_white(g), select(darker, g * k_down, g));
@@ -60,17 +61,26 @@ inline void effect_cool(F& r, F& g, F& b, F s, const color_rule& rule) {
 // channels by 1 - s, the part common to all three by 1 - s/2. At s = 1 the colour lands on the
 // grey line through the target, half its mean offset away. The target is the same for every
 // lane of a batch.
+// c + x for a double constant c and a float x, rounded to single: a single-precision sum where c
+// is a float itself (simd/lanes.h), as most target components are.
+template <class F>
+inline F add_target(double c, F x) {
+  const float single = static_cast<float>(c);
+  if (static_cast<double>(single) == c) return single + x;
+  return narrow(c + widen(x));
+}
+
 template <class F>
 inline void pull_toward_color(F& r, F& g, F& b, F s, double tr, double tg, double tb) {
-  const F dr = narrow(widen(r) - tr);
-  const F dg = narrow(widen(g) - tg);
-  const F db = narrow(widen(b) - tb);
-  const F k = narrow(1.0 - widen(s));
+  const F dr = add_target(-tr, r);
+  const F dg = add_target(-tg, g);
+  const F db = add_target(-tb, b);
+  const F k = 1.0f - s;
   const F m = channel_mean(dr, dg, db);
   const F common = narrow((1.0 - 0.5 * widen(s)) * widen(m));
-  r = narrow(widen(k * (dr - m) + common) + tr);
-  g = narrow(widen(k * (dg - m) + common) + tg);
-  b = narrow(widen(k * (db - m) + common) + tb);
+  r = add_target(tr, k * (dr - m) + common);
+  g = add_target(tg, k * (dg - m) + common);
+  b = add_target(tb, k * (db - m) + common);
 }
 
 // The target colours. Green keeps a touch of blue.

@@ -67,7 +67,8 @@ inline void tone_and_spread(F& r, F& g, F& b, F k, Curve curve) {
   b = k * (b - m) + U;
 }
 
-// Spread factors are formed in double from the strength and rounded once.
+// Spread factors are formed in double from the strength and rounded once; 1 plus or minus a
+// float is a single-precision step (simd/lanes.h).
 template <class D>
 inline auto spread_factor(D one_plus) {
   return narrow(one_plus);
@@ -75,12 +76,12 @@ inline auto spread_factor(D one_plus) {
 
 template <class F>
 inline void effect_colorful(F& r, F& g, F& b, F s, const color_rule&) {
-  spread_about_mean(r, g, b, spread_factor(1.0 + widen(s)));
+  spread_about_mean(r, g, b, 1.0f + s);
 }
 
 template <class F>
 inline void effect_vibrant(F& r, F& g, F& b, F s, const color_rule&) {
-  tone_and_spread(r, g, b, spread_factor(1.0 + widen(s)), [s](F L) { return lift_curve(L, s); });
+  tone_and_spread(r, g, b, 1.0f + s, [s](F L) { return lift_curve(L, s); });
 }
 
 template <class F>
@@ -102,7 +103,7 @@ inline void effect_strong(F& r, F& g, F& b, F s, const color_rule&) {
 template <class F>
 inline void effect_cloudy(F& r, F& g, F& b, F s, const color_rule&) {
   const F v = narrow(0.6 * widen(s));
-  tone_and_spread(r, g, b, spread_factor(1.0 - widen(s)), [v](F L) { return lift_curve(L, -v); });
+  tone_and_spread(r, g, b, 1.0f - s, [v](F L) { return lift_curve(L, -v); });
 }
 
 // The fades squeeze the lightness into a band: at s = 1, 0.65..0.85, 0.5..0.7 and 0.3..0.7.
@@ -153,26 +154,26 @@ inline void effect_sunny(F& r, F& g, F& b, F s, const color_rule& rule) {
   b = k * tinted(tint_b, b) + U;
 }
 
-// Contrast curve first, spread about the new mean second. The contrast parameter and the
-// strength's share of the spread factor are each rounded to float before use.
+// Contrast curve first, spread about the new mean second by the factor k. The contrast
+// parameter and the strength's share of the spread factor are each rounded to float before use.
 template <class F>
-inline void contrast_then_spread(F& r, F& g, F& b, F a, double_of<F> k2) {
+inline void contrast_then_spread(F& r, F& g, F& b, F a, F k) {
   tone_and_spread(r, g, b, splat<F>(1.0f), [a](F L) { return contrast_curve(L, a); });
-  spread_about_mean(r, g, b, spread_factor(k2));
+  spread_about_mean(r, g, b, k);
 }
 
 template <class F>
 inline void effect_zippy(F& r, F& g, F& b, F s, const color_rule&) {
   const double_of<F> sd = widen(s);
   const F share = narrow(0.3 * sd);
-  contrast_then_spread(r, g, b, narrow(0.2 * sd), 1.0 + widen(share));
+  contrast_then_spread(r, g, b, narrow(0.2 * sd), 1.0f + share);
 }
 
 template <class F>
 inline void effect_flat(F& r, F& g, F& b, F s, const color_rule&) {
   const double_of<F> sd = widen(s);
   const F share = narrow(0.8 * sd);
-  contrast_then_spread(r, g, b, narrow(-0.4 * sd), 1.0 - widen(share));
+  contrast_then_spread(r, g, b, narrow(-0.4 * sd), 1.0f - share);
 }
 
 // Zippy with a wider spread, folded back into the cube by shrinking alone.
@@ -180,7 +181,7 @@ template <class F>
 inline void effect_lively(F& r, F& g, F& b, F s, const color_rule&) {
   const double_of<F> sd = widen(s);
   const F share = narrow(0.7 * sd);
-  contrast_then_spread(r, g, b, narrow(0.2 * sd), 1.0 + widen(share));
+  contrast_then_spread(r, g, b, narrow(0.2 * sd), 1.0f + share);
   fold_into_gamut(r, g, b, splat<F>(0.0f));
 }
 

@@ -63,6 +63,11 @@ inline float_lanes narrow(double_lanes x) { return __builtin_convertvector(x, fl
 template <class F>
 using double_of = decltype(widen(F{}));
 
+// One operation on two floats made in double and rounded to single gives the single-precision
+// result of that operation (double carries more than twice single's digits, so the second
+// rounding cannot move the first's result). Such a step is written in single precision: the
+// same bits without the conversions.
+
 // Comparisons give bool for one pixel and a lane mask for a batch.
 template <class F>
 using mask_of = decltype(F{} < F{});
