@@ -87,7 +87,10 @@ def _float_rgb(path):
     # RGB of float samples, which libvips's TIFF loader names scRGB.
     source = path.with_suffix(".source.png")
     Image.fromarray(random_image(8, 8, 3, seed=11)).save(source)
-    subprocess.run(["vips", "cast", str(source), str(path), "float"], check=True)
+    # Without the sanitizer build's preloaded runtime, under which the vips program hangs.
+    environment = {key: value for key, value in os.environ.items() if key != "LD_PRELOAD"}
+    subprocess.run(["vips", "cast", str(source), str(path), "float"], check=True, timeout=60,
+                   env=environment)
     source.unlink()
 
 
