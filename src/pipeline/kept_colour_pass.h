@@ -22,29 +22,22 @@ class kept_interleaved_pixels {
   kept_interleaved_pixels(const uint8_t* source, uint8_t* destination)
       : source_(source), destination_(destination) {}
 
-  // Writes the known results of the next `count` pixels; returns how many are unknown.
-  int read(const batch_kernel_set& kernels, const uint32_t* words, int count, uint32_t* unknown,
-           uint16_t* unknown_at) {
-    chunk_destination_ = destination_;
-    const int missing =
-        kernels.read_kept_interleaved(words, source_, destination_, count, unknown, unknown_at);
-    source_ += size_t{3} * count;
-    destination_ += size_t{3} * count;
-    return missing;
+  // Writes the known results of the `count` pixels from pixel `first` on; returns how many are
+  // unknown, their indices from `first`.
+  int read(const batch_kernel_set& kernels, const uint32_t* words, uint32_t first, int count,
+           uint32_t* unknown, uint16_t* unknown_at) const {
+    return kernels.read_kept_interleaved(words, source_ + size_t{3} * first,
+                                         destination_ + size_t{3} * first, count, unknown,
+                                         unknown_at);
   }
-  // The results of the unknown pixels of the chunk just read, by bytes: the pixels around them
-  // hold their results already.
-  void write(const uint16_t* unknown_at, const uint32_t* results, const uint16_t* result_of,
-             int missing) const {
-    for (int k = 0; k < missing; ++k)
-      interleaved_target{chunk_destination_ + size_t{3} * unknown_at[k]}.write(
-          results[result_of[k]]);
+  // The result of pixel `at`, by bytes: the pixels around it hold their results already.
+  void write(uint32_t at, uint32_t packed) const {
+    interleaved_target{destination_ + size_t{3} * at}.write(packed);
   }
 
  private:
   const uint8_t* source_;
   uint8_t* destination_;
-  uint8_t* chunk_destination_ = nullptr;
 };
 
 // Pixels in three planes where no pixel reads what an earlier one writes.
@@ -54,60 +47,62 @@ class kept_planar_pixels {
       : source_{source[0], source[1], source[2]},
         destination_{destination[0], destination[1], destination[2]} {}
 
-  int read(const batch_kernel_set& kernels, const uint32_t* words, int count, uint32_t* unknown,
-           uint16_t* unknown_at) {
-    const int missing =
-        kernels.read_kept_planar(words, source_, destination_, count, unknown, unknown_at);
-    for (int c = 0; c < 3; ++c) {
-      chunk_destination_[c] = destination_[c];
-      source_[c] += count;
-      destination_[c] += count;
-    }
-    return missing;
+  int read(const batch_kernel_set& kernels, const uint32_t* words, uint32_t first, int count,
+           uint32_t* unknown, uint16_t* unknown_at) const {
+    const uint8_t* const source[3] = {source_[0] + first, source_[1] + first, source_[2] + first};
+    uint8_t* const destination[3] = {destination_[0] + first, destination_[1] + first,
+                                     destination_[2] + first};
+    return kernels.read_kept_planar(words, source, destination, count, unknown, unknown_at);
   }
-  void write(const uint16_t* unknown_at, const uint32_t* results, const uint16_t* result_of,
-             int missing) const {
-    for (int k = 0; k < missing; ++k) {
-      const size_t i = unknown_at[k];
-      write_packed(chunk_destination_[0] + i, chunk_destination_[1] + i, chunk_destination_[2] + i,
-                   results[result_of[k]]);
-    }
+  void write(uint32_t at, uint32_t packed) const {
+    write_packed(destination_[0] + at, destination_[1] + at, destination_[2] + at, packed);
   }
 
  private:
   const uint8_t* source_[3];
   uint8_t* destination_[3];
-  uint8_t* chunk_destination_[3] = {};
 };
 
-// The chunk loop of the kept colours: the known pixels are written by Layout::read, the unknown
-// ones collected (a run of one colour computed once), computed, kept and written.
+// The loop of the kept colours: Layout::read writes the known pixels of each chunk; the unknown
+// ones are gathered over chunks, up to kept_unknown_pixels, so that the kernel runs on many at
+// once (a later page has a few in most chunks), then collected (a run of one colour computed
+// once), computed, kept and written. Deferring their writes is sound: no pixel of these layouts
+// reads what another writes.
 template <class Layout>
-void batch_kept_chunks(Layout& layout, uint32_t count, const batch_kernel_set& kernels,
+void batch_kept_chunks(const Layout& layout, uint32_t count, const batch_kernel_set& kernels,
                        const batch_chain& chain, const colour_cache& kept) {
   constexpr int chunk = chunk_pixels;
-  alignas(64) uint32_t unknown[chunk];
-  uint16_t unknown_at[chunk];
-  // The distinct unknown colours, padded to whole batches (the lanes past them hold earlier
-  // colours, computed and ignored), and their results from index 1 on.
-  alignas(64) uint32_t colours[chunk] = {};
-  alignas(64) uint32_t results[1 + chunk];
-  uint16_t result_of[chunk];
-  static_assert(chunk <= UINT16_MAX);
+  constexpr int capacity = kept_unknown_pixels + chunk;
+  // The unknown pixels' colours, compacted in place to the distinct ones when they are
+  // computed; padded to whole batches (the lanes past them hold other colours, computed and
+  // ignored). Their pixels, and for each the index of its result (from 1 on).
+  alignas(64) uint32_t unknown[capacity] = {};
+  uint32_t unknown_pixel[capacity];
+  uint16_t result_of[capacity];
+  alignas(64) uint32_t results[1 + capacity];
+  uint16_t in_chunk[chunk];  // a chunk's unknown pixels, from its first
+  static_assert(capacity <= UINT16_MAX);
   const uint32_t* words = kept.words();
-  for (uint32_t done = 0; done < count;) {
-    const int limit = count - done < uint32_t{chunk} ? static_cast<int>(count - done) : chunk;
-    done += static_cast<uint32_t>(limit);
-    const int missing = layout.read(kernels, words, limit, unknown, unknown_at);
-    if (missing == 0) continue;
+  int pending = 0;
+  const auto compute_pending = [&] {
     ptrdiff_t distinct = 0;
     uint32_t last_colour = UINT32_MAX;  // no packed triple has this value
-    for (int k = 0; k < missing; ++k)
-      collect_colour(unknown[k], colours, distinct, last_colour, result_of[k]);
-    kernels.run(chain, colours, results + 1, static_cast<int>(distinct));
-    kept.remember(colours, results + 1, static_cast<int>(distinct));
-    layout.write(unknown_at, results, result_of, missing);
+    for (int k = 0; k < pending; ++k)
+      collect_colour(unknown[k], unknown, distinct, last_colour, result_of[k]);
+    kernels.run(chain, unknown, results + 1, static_cast<int>(distinct));
+    kept.remember(unknown, results + 1, static_cast<int>(distinct));
+    for (int k = 0; k < pending; ++k) layout.write(unknown_pixel[k], results[result_of[k]]);
+    pending = 0;
+  };
+  for (uint32_t done = 0; done < count;) {
+    const int limit = count - done < uint32_t{chunk} ? static_cast<int>(count - done) : chunk;
+    const int missing = layout.read(kernels, words, done, limit, unknown + pending, in_chunk);
+    for (int k = 0; k < missing; ++k) unknown_pixel[pending + k] = done + in_chunk[k];
+    pending += missing;
+    done += static_cast<uint32_t>(limit);
+    if (pending >= kept_unknown_pixels) compute_pending();
   }
+  if (pending > 0) compute_pending();
 }
 
 // With kept colours, contiguous and planar pixels take the loop above in place of the per-call

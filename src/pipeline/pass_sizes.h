@@ -61,6 +61,10 @@ constexpr uint32_t memo_trial_colours = 32768;
 constexpr size_t kept_colour_words = size_t{1} << 24;
 constexpr uint32_t kept_result_mask = 0xffffff;
 constexpr uint32_t kept_known_bit = uint32_t{1} << 24;
+// The pixels whose colour is not kept yet are gathered over chunks up to this many before the
+// kernel runs on them: on a later page of a job most chunks have a few, and a kernel call per
+// chunk cost more than their arithmetic.
+constexpr int kept_unknown_pixels = 256;
 
 // One walk covers at most this many pixels: every pixel count fits in 32 bits.
 constexpr uint32_t call_span_pixels = UINT32_MAX;
