@@ -146,9 +146,14 @@ class colour_group {
     functions.qualify(r_, g_, b_, weight_, count_, rule);
     const bool check = checks_runaway(position);
     int acting = 0;
+    acting_batches_ = 0;
     for (int i = 0, k = 0; i < count_; i += batch_colours, ++k) {
-      acting_bits_[k] = lane_bits(load_lanes(weight_ + i) > splat<float_lanes>(0.0f));
-      acting += count_set(acting_bits_[k]);
+      const uint32_t bits = lane_bits(load_lanes(weight_ + i) > splat<float_lanes>(0.0f));
+      acting_bits_[k] = bits;
+      acting += count_set(bits);
+      // Listed without a branch: the slot is overwritten unless a colour of the batch acts.
+      acting_batch_[acting_batches_] = static_cast<uint8_t>(k);
+      acting_batches_ += bits != 0;
     }
     if (acting == 0) return;
     if (acting > count_ * dense_share_numerator / dense_share_denominator) {
@@ -191,17 +196,20 @@ class colour_group {
       store(i, R, G, B);
     }
   }
-  // Moves the acting colours (acting_bits_) into the dense planes, or their results back.
+  // Moves the acting colours (acting_bits_) into the dense planes, or their results back. Only
+  // the batches with an acting colour are visited, from their list: on colours that few rules
+  // reach, testing every batch's bits was a branch the processor could not predict.
   void move_acting(bool to_dense) {
     int n = 0;
-    for (int i = 0, k = 0; i < count_; i += batch_colours, ++k) {
+    for (int j = 0; j < acting_batches_; ++j) {
+      const int k = acting_batch_[j], i = k * batch_colours;
       const uint32_t bits = acting_bits_[k];
       if (to_dense) {
         store_lanes(dense_r_ + n, compress(bits, load_lanes(r_ + i)));
         store_lanes(dense_g_ + n, compress(bits, load_lanes(g_ + i)));
         store_lanes(dense_b_ + n, compress(bits, load_lanes(b_ + i)));
         store_lanes(dense_weight_ + n, compress(bits, load_lanes(weight_ + i)));
-      } else if (bits != 0) {
+      } else {
         store(i, expand(bits, load_lanes(dense_r_ + n), load_lanes(r_ + i)),
               expand(bits, load_lanes(dense_g_ + n), load_lanes(g_ + i)),
               expand(bits, load_lanes(dense_b_ + n), load_lanes(b_ + i)));
@@ -243,6 +251,9 @@ class colour_group {
       dense_g_[group_colours + batch_colours], dense_b_[group_colours + batch_colours],
       dense_weight_[group_colours + batch_colours];
   uint32_t acting_bits_[group_colours / batch_colours];
+  // The batches with an acting colour, in order, and how many there are.
+  uint8_t acting_batch_[group_colours / batch_colours];
+  int acting_batches_ = 0;
   // Above this share of acting colours the effect runs on the group in place.
   static constexpr int dense_share_numerator = 3, dense_share_denominator = 4;
 };
