@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "pipeline/batch_kernels.h"
+#include "pipeline/kept_colour_index.h"
 #include "pipeline/pass_sizes.h"
 
 namespace colorphrase {
@@ -70,7 +71,7 @@ class colour_cache {
 
   explicit colour_cache(uint32_t* words) : words_(words) {}
   std::atomic_ref<uint32_t> word_of(uint32_t colour) const {
-    return std::atomic_ref<uint32_t>(words_[colour & result_mask]);
+    return std::atomic_ref<uint32_t>(words_[kept_colour_index(colour & result_mask)]);
   }
 
   uint32_t* words_;

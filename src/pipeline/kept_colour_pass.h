@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // The pass over contiguous or planar pixels with a prepared adjustment's kept colours. Each
-// pixel's colour indexes its word directly, so the kernels read the known results per pixel and
-// write them at once (batch_kernel_set::read_kept_*); only the pixels whose colour is not kept
-// yet are collected, their runs of a repeated colour computed once, and the new results kept
-// and written. A later page of a job meets mostly kept colours; a new one is computed once.
+// pixel's colour gives the place of its word without hashing, so the kernels read the known results
+// per pixel and write them at once (batch_kernel_set::read_kept_*); only the pixels whose colour is
+// not kept yet are collected, their runs of a repeated colour computed once, and the new results
+// kept and written. A later page of a job meets mostly kept colours; a new one is computed once.
 #pragma once
 
 #include <cstddef>

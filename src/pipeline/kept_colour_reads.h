@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-// A prepared adjustment's kept colours read straight from the pixels: each pixel's colour is
-// the index of its word in the table (colour_cache.h), so a block of pixels is unpacked into
-// colours, their words gathered, and the known results packed and written at once, with no
-// collection of distinct colours. The pixels whose word is not known yet are handed back for
-// the kernel. Included by batch_kernel_body.h, inside the instruction set's namespace.
+// A prepared adjustment's kept colours read straight from the pixels: each pixel's colour gives
+// the place of its word in the table (colour_cache.h, kept_colour_index.h) without hashing, so
+// a block of pixels is unpacked into colours, their words gathered, and the known results packed
+// and written at once, with no collection of distinct colours. The pixels whose word is not known
+// yet are handed back for the kernel. Included by batch_kernel_body.h, inside the instruction set's
+// namespace.
 //
 // Every word is read whole, as a relaxed atomic load (a gathered lane is one aligned word): a
 // word another thread stores at the same time is seen either unknown or complete.
@@ -15,6 +16,7 @@
 #include <immintrin.h>
 #endif
 
+#include "pipeline/kept_colour_index.h"
 #include "pipeline/pass_sizes.h"
 #include "pipeline/sample_conversion.h"
 
@@ -23,7 +25,7 @@ COLORPHRASE_ISA_SCOPE_BEGIN
 namespace {
 
 inline uint32_t read_kept_word(const uint32_t* words, uint32_t colour) {
-  return __atomic_load_n(words + colour, __ATOMIC_RELAXED);
+  return __atomic_load_n(words + kept_colour_index(colour), __ATOMIC_RELAXED);
 }
 
 inline bool kept_known(uint32_t word) { return (word & kept_known_bit) != 0; }
@@ -59,12 +61,18 @@ inline void hand_back_unknown(__mmask16 lanes, __m512i colour, int first, uint32
 }
 
 inline __m512i gather_kept(const uint32_t* words, __mmask16 valid, __m512i colour) {
-  return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), valid, colour, words, 4);
+  typedef uint32_t colour_lanes __attribute__((vector_size(64)));
+  const auto index =
+      reinterpret_cast<__m512i>(kept_colour_index(reinterpret_cast<colour_lanes>(colour)));
+  return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), valid, index, words, 4);
 }
 #elif defined(__AVX2__)
 inline __m256i gather_kept(const uint32_t* words, __m256i colour) {
+  typedef uint32_t colour_lanes __attribute__((vector_size(32)));
+  const auto index =
+      reinterpret_cast<__m256i>(kept_colour_index(reinterpret_cast<colour_lanes>(colour)));
   return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(words),
-                                     colour, _mm256_set1_epi32(-1), 4);
+                                     index, _mm256_set1_epi32(-1), 4);
 }
 #endif
 

@@ -55,7 +55,7 @@ constexpr uint32_t memo_filled_bit = uint32_t{1} << 24;
 constexpr uint32_t memo_call_pixels = 32768;
 constexpr uint32_t memo_trial_colours = 32768;
 
-// The kept colours (colour_cache.h): one word per packed colour, indexed by the colour itself,
+// The kept colours (colour_cache.h): one word per packed colour, at kept_colour_index(colour),
 // holding the result in its low 24 bits and kept_known_bit once the result is known; a zeroed
 // word is unknown.
 constexpr size_t kept_colour_words = size_t{1} << 24;

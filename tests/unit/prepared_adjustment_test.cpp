@@ -13,6 +13,7 @@
 
 #include "colorphrase/colorphrase.h"
 #include "guard_page.h"
+#include "pipeline/kept_colour_index.h"
 #include "pipeline/process_pass.h"
 #include "test_random.h"
 
@@ -354,6 +355,18 @@ TEST_F(KeptColourBlocks, GiveTheOnePixelBytes) {
             << c.pixels << " pixels, call " << (input == &first ? 1 : 2);
       }
     }
+  }
+}
+
+// Each colour has a word of its own in the kept colours: the index is a permutation of the
+// 2^24 colours, so that no colour is ever taken for another.
+TEST(KeptColourIndex, GivesEveryColourAWordOfItsOwn) {
+  std::vector<bool> taken(kept_colour_words);
+  for (uint32_t colour = 0; colour < kept_colour_words; ++colour) {
+    const uint32_t index = kept_colour_index(colour);
+    ASSERT_LT(index, kept_colour_words) << colour;
+    ASSERT_FALSE(taken[index]) << colour;
+    taken[index] = true;
   }
 }
 
