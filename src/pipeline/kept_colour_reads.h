@@ -18,6 +18,7 @@
 
 #include "pipeline/kept_colour_index.h"
 #include "pipeline/pass_sizes.h"
+#include "pipeline/pixel_shuffles.h"
 #include "pipeline/sample_conversion.h"
 
 namespace colorphrase {
@@ -86,21 +87,7 @@ int read_kept_interleaved(const uint32_t* words, const uint8_t* source, uint8_t*
   int missing = 0;
   int i = 0;
 #if defined(__AVX512F__)
-  // A 128-bit lane at a time: the 12 bytes of four pixels are moved into each lane, then spread
-  // to one colour a word; results go back the same way.
-  // The masked forms with every lane: the plain ones leave a register undefined, which GCC
-  // warns about.
-  constexpr __mmask16 all = 0xffff;
-  const __m512i to_lanes = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
-  const __m512i spread = _mm512_maskz_broadcast_i32x4(
-      all, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
-  const __m512i squeeze = _mm512_maskz_broadcast_i32x4(
-      all, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-  const __m512i from_lanes = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0);
   const __m512i known_bit = _mm512_set1_epi32(static_cast<int>(kept_known_bit));
-  const auto pack = [&](__m512i v) {
-    return _mm512_maskz_permutexvar_epi32(all, from_lanes, _mm512_shuffle_epi8(v, squeeze));
-  };
   for (; i < count; i += 16) {
     const int n = count - i < 16 ? count - i : 16;
     const __mmask16 valid = static_cast<__mmask16>((uint32_t{1} << n) - 1);
@@ -109,27 +96,19 @@ int read_kept_interleaved(const uint32_t* words, const uint8_t* source, uint8_t*
     // masked load is several times slower on some processors.
     const uint8_t* s = source + size_t{3} * i;
     const __m512i raw = count - i >= 22 ? _mm512_loadu_si512(s) : _mm512_maskz_loadu_epi8(bytes, s);
-    const __m512i colour =
-        _mm512_shuffle_epi8(_mm512_maskz_permutexvar_epi32(all, to_lanes, raw), spread);
+    const __m512i colour = pixel_words(raw);
     const __m512i word = gather_kept(words, valid, colour);
     const __mmask16 known = _mm512_mask_test_epi32_mask(valid, word, known_bit);
     __mmask64 written = bytes;
     if (known != valid) {
-      written &= _mm512_movepi8_mask(pack(_mm512_movm_epi32(known)));
+      written &= _mm512_movepi8_mask(pixel_bytes(_mm512_movm_epi32(known)));
       hand_back_unknown(static_cast<__mmask16>(valid & ~known), colour, i, unknown, unknown_at,
                         missing);
     }
-    _mm512_mask_storeu_epi8(destination + size_t{3} * i, written, pack(word));
+    _mm512_mask_storeu_epi8(destination + size_t{3} * i, written, pixel_bytes(word));
   }
 #elif defined(__AVX2__)
-  // Eight pixels are six words: each 128-bit half takes three of them, spread to one colour a
-  // word. A block with an unknown pixel is written pixel by pixel.
-  const __m256i to_halves = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
-  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
-                                          1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
-                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const __m256i from_halves = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0);
+  // Eight pixels are six words. A block with an unknown pixel is written pixel by pixel.
   const __m256i six_words = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0);
   const __m256i known_bit = _mm256_set1_epi32(static_cast<int>(kept_known_bit));
   for (; i + 8 <= count; i += 8) {
@@ -139,14 +118,11 @@ int read_kept_interleaved(const uint32_t* words, const uint8_t* source, uint8_t*
     const __m256i raw = count - i >= 11
                             ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s))
                             : _mm256_maskload_epi32(reinterpret_cast<const int*>(s), six_words);
-    const __m256i colour = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(raw, to_halves), spread);
+    const __m256i colour = pixel_words(raw);
     const __m256i word = gather_kept(words, colour);
     const __m256i known = _mm256_cmpeq_epi32(_mm256_and_si256(word, known_bit), known_bit);
     if (_mm256_movemask_ps(_mm256_castsi256_ps(known)) == 0xff) {
-      const __m256i results =
-          _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(word, squeeze), from_halves);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(results));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(results, 1));
+      store_pixel_bytes(d, word);
       continue;
     }
     for (int k = 0; k < 8; ++k, s += 3, d += 3)
@@ -172,20 +148,11 @@ int read_kept_planar(const uint32_t* words, const uint8_t* const source[3],
   int missing = 0;
   int i = 0;
 #if defined(__AVX512F__)
-  constexpr __mmask16 all = 0xffff;
   const __m512i known_bit = _mm512_set1_epi32(static_cast<int>(kept_known_bit));
   for (; i < count; i += 16) {
     const int n = count - i < 16 ? count - i : 16;
     const __mmask16 valid = static_cast<__mmask16>((uint32_t{1} << n) - 1);
-    // Plain loads where 16 samples remain: a masked load is slow on some processors.
-    const auto plane = [&](const uint8_t* p) {
-      return _mm512_maskz_cvtepu8_epi32(
-          all, n == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
-                       : _mm_maskz_loadu_epi8(valid, p));
-    };
-    const __m512i colour = _mm512_or_si512(
-        plane(r + i), _mm512_or_si512(_mm512_maskz_slli_epi32(all, plane(g + i), 8),
-                                      _mm512_maskz_slli_epi32(all, plane(b + i), 16)));
+    const __m512i colour = planar_colours(r + i, g + i, b + i, n);
     const __m512i word = gather_kept(words, valid, colour);
     const __mmask16 known = _mm512_mask_test_epi32_mask(valid, word, known_bit);
     if (known != valid)
@@ -200,29 +167,12 @@ int read_kept_planar(const uint32_t* words, const uint8_t* const source[3],
 #elif defined(__AVX2__)
   // A block with an unknown pixel is written pixel by pixel.
   const __m256i known_bit = _mm256_set1_epi32(static_cast<int>(kept_known_bit));
-  // Each half's red, green and blue bytes into its first three words, then the halves' words
-  // side by side: red, green and blue of all eight pixels in three 64-bit parts.
-  const __m256i by_channel =
-      _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, -1, -1, -1, -1, 0, 4, 8, 12, 1, 5, 9,
-                       13, 2, 6, 10, 14, -1, -1, -1, -1);
-  const __m256i channels_together = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-  const auto plane = [](const uint8_t* p) {
-    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-  };
   for (; i + 8 <= count; i += 8) {
-    const __m256i colour = _mm256_or_si256(
-        plane(r + i),
-        _mm256_or_si256(_mm256_slli_epi32(plane(g + i), 8), _mm256_slli_epi32(plane(b + i), 16)));
+    const __m256i colour = planar_colours(r + i, g + i, b + i);
     const __m256i word = gather_kept(words, colour);
     const __m256i known = _mm256_cmpeq_epi32(_mm256_and_si256(word, known_bit), known_bit);
     if (_mm256_movemask_ps(_mm256_castsi256_ps(known)) == 0xff) {
-      const __m256i bytes =
-          _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(word, by_channel), channels_together);
-      const __m128i red_green = _mm256_castsi256_si128(bytes);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out_r + i), red_green);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out_g + i),
-                       _mm_unpackhi_epi64(red_green, red_green));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out_b + i), _mm256_extracti128_si256(bytes, 1));
+      store_planes(out_r + i, out_g + i, out_b + i, word);
       continue;
     }
     for (int k = i; k < i + 8; ++k)

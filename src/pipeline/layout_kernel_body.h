@@ -18,6 +18,7 @@
 #include "pipeline/chunk_collection.h"
 #include "pipeline/layout_kernels.h"
 #include "pipeline/pass_sizes.h"
+#include "pipeline/pixel_shuffles.h"
 #include "pipeline/sample_conversion.h"
 #include "simd/compact_lanes.h"
 
@@ -124,15 +125,8 @@ inline __m128i result_indices(uint32_t fresh, int before) {
 #endif
 
 #if defined(__AVX512F__)
-using lane_mask = __mmask16;
-// The masked forms with every lane: the plain ones leave a register undefined, which GCC warns
-// about.
-constexpr lane_mask all = 0xffff;
-
 // Whole vectors are loaded and stored plainly, the last short one of a call by mask: a masked
 // load or store of a whole vector is much slower on some processors.
-inline lane_mask first_lanes(int n) { return static_cast<lane_mask>((1u << n) - 1); }
-inline __mmask64 first_bytes(int n) { return (__mmask64{1} << n) - 1; }
 
 // A vector of colours into the chunk's collection (see collect_interleaved_fn); `left` holds
 // each lane's left neighbour.
@@ -165,35 +159,17 @@ inline uint32_t last_lane(__m512i v, int n) {
   return lanes[n - 1];
 }
 
-// The colours of n <= 16 consecutive three-byte pixels: each 128-bit lane takes the 12 bytes of
-// its four pixels, then a byte shuffle makes words.
+// The colours of n <= 16 consecutive three-byte pixels.
 inline __m512i pixel_words(const uint8_t* p, int n) {
-  const __m512i to_words = _mm512_maskz_broadcast_i32x4(
-      all, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
-  __m512i spread;
-  if (n == 16) {
-    const __m512i low =
-        _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-    const __m512i high =
-        _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)));
-    spread = _mm512_permutex2var_epi32(
-        low, _mm512_setr_epi32(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 16, 16, 17, 18, 19, 19), high);
-  } else {
-    spread = _mm512_maskz_permutexvar_epi32(
-        all, _mm512_setr_epi32(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11),
-        _mm512_maskz_loadu_epi8(first_bytes(3 * n), p));
-  }
-  return _mm512_shuffle_epi8(spread, to_words);
+  if (n == 16)
+    return pixel_words(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)));
+  return pixel_words(_mm512_maskz_loadu_epi8(first_bytes(3 * n), p));
 }
 
-// n <= 16 packed results into their pixels' bytes: each 128-bit lane packs its four results into
-// 12 bytes, then the lanes close up.
+// n <= 16 packed results into their pixels' bytes.
 inline void store_pixels(uint8_t* p, __m512i results, int n) {
-  const __m512i to_bytes = _mm512_maskz_broadcast_i32x4(
-      all, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-  const __m512i packed = _mm512_maskz_permutexvar_epi32(
-      all, _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0),
-      _mm512_shuffle_epi8(results, to_bytes));
+  const __m512i packed = pixel_bytes(results);
   if (n == 16) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
                         _mm512_maskz_extracti64x4_epi64(0xf, packed, 0));
@@ -204,12 +180,7 @@ inline void store_pixels(uint8_t* p, __m512i results, int n) {
   }
 }
 
-// One plane's samples of n <= 16 pixels, as words, and back.
-inline __m512i plane_words(const uint8_t* p, int n) {
-  const __m128i bytes = n == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
-                                : _mm_maskz_loadu_epi8(first_lanes(n), p);
-  return _mm512_maskz_cvtepu8_epi32(all, bytes);
-}
+// One plane's results of n <= 16 pixels.
 inline void store_plane(uint8_t* p, __m512i words, int n) {
   const __m128i bytes = _mm512_maskz_cvtepi32_epi8(all, words);
   if (n == 16)
@@ -250,10 +221,7 @@ struct lane_planar_pixels {
     int n = 0;
     for (int i = 0; i < count; i += 16) {
       n = count - i < 16 ? count - i : 16;
-      const __m512i colour = _mm512_or_si512(
-          plane_words(planes[0] + i, n),
-          _mm512_or_si512(_mm512_maskz_slli_epi32(all, plane_words(planes[1] + i, n), 8),
-                          _mm512_maskz_slli_epi32(all, plane_words(planes[2] + i, n), 16)));
+      const __m512i colour = planar_colours(planes[0] + i, planes[1] + i, planes[2] + i, n);
       distinct = take_colours(colour, _mm512_maskz_alignr_epi32(all, colour, before, 15),
                               first_lanes(n), colours, result_of + i, distinct);
       before = colour;
@@ -308,19 +276,14 @@ inline __m256i results_of(const uint32_t* results, const uint16_t* result_of) {
 struct lane_interleaved_pixels {
   static int collect(const uint8_t* source, int count, uint32_t* colours, uint16_t* result_of,
                      int distinct, uint32_t& last_colour) {
-    // 8 pixels are 6 words, loaded by mask so that nothing past them is read; each 128-bit lane
-    // takes the 12 bytes of its four pixels, then a byte shuffle makes words.
+    // 8 pixels are 6 words, loaded by mask so that nothing past them is read.
     const __m256i six_words = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0);
-    const __m256i spread = _mm256_setr_epi32(0, 1, 2, 2, 3, 4, 5, 5);
-    const __m256i to_words = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
     __m256i rotated_before = _mm256_set1_epi32(static_cast<int>(last_colour));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
       const __m256i raw =
           _mm256_maskload_epi32(reinterpret_cast<const int*>(source + size_t{3} * i), six_words);
-      const __m256i colour =
-          _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(raw, spread), to_words);
+      const __m256i colour = pixel_words(raw);
       const __m256i rotated = rotate_up(colour);
       distinct = take_colours(colour, rotated, rotated_before, colours, result_of + i, distinct);
       rotated_before = rotated;
@@ -333,18 +296,9 @@ struct lane_interleaved_pixels {
 
   static void write(uint8_t* destination, const uint32_t* results, const uint16_t* result_of,
                     int pixels) {
-    // Each 128-bit lane packs its four results into 12 bytes, then the lanes close up.
-    const __m256i to_bytes = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-    const __m256i close_up = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0);
     int i = 0;
-    for (; i + 8 <= pixels; i += 8) {
-      const __m256i packed = _mm256_permutevar8x32_epi32(
-          _mm256_shuffle_epi8(results_of(results, result_of + i), to_bytes), close_up);
-      uint8_t* d = destination + size_t{3} * i;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(packed, 1));
-    }
+    for (; i + 8 <= pixels; i += 8)
+      store_pixel_bytes(destination + size_t{3} * i, results_of(results, result_of + i));
     if (i < pixels)
       plain_interleaved_pixels::write(destination + size_t{3} * i, results, result_of + i,
                                       pixels - i);
@@ -357,13 +311,7 @@ struct lane_planar_pixels {
     __m256i rotated_before = _mm256_set1_epi32(static_cast<int>(last_colour));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-      const auto plane = [&](int c) {
-        return _mm256_cvtepu8_epi32(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(planes[c] + i)));
-      };
-      const __m256i colour = _mm256_or_si256(
-          plane(0),
-          _mm256_or_si256(_mm256_slli_epi32(plane(1), 8), _mm256_slli_epi32(plane(2), 16)));
+      const __m256i colour = planar_colours(planes[0] + i, planes[1] + i, planes[2] + i);
       const __m256i rotated = rotate_up(colour);
       distinct = take_colours(colour, rotated, rotated_before, colours, result_of + i, distinct);
       rotated_before = rotated;
@@ -377,21 +325,9 @@ struct lane_planar_pixels {
 
   static void write(uint8_t* const planes[3], const uint32_t* results, const uint16_t* result_of,
                     int pixels) {
-    // Each 128-bit lane gathers its four reds, greens and blues; then the planes close up: reds
-    // in the low 8 bytes, greens in the next 8, blues in the upper half's low 8.
-    const __m256i by_channel = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, -1, -1, -1, -1));
-    const __m256i close_up = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int i = 0;
-    for (; i + 8 <= pixels; i += 8) {
-      const __m256i bytes = _mm256_permutevar8x32_epi32(
-          _mm256_shuffle_epi8(results_of(results, result_of + i), by_channel), close_up);
-      const __m128i red_green = _mm256_castsi256_si128(bytes);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(planes[0] + i), red_green);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(planes[1] + i), _mm_srli_si128(red_green, 8));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(planes[2] + i),
-                       _mm256_extracti128_si256(bytes, 1));
-    }
+    for (; i + 8 <= pixels; i += 8)
+      store_planes(planes[0] + i, planes[1] + i, planes[2] + i, results_of(results, result_of + i));
     if (i < pixels) {
       uint8_t* const rest[3] = {planes[0] + i, planes[1] + i, planes[2] + i};
       plain_planar_pixels::write(rest, results, result_of + i, pixels - i);
