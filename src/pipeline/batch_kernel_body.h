@@ -274,6 +274,17 @@ constexpr int address_lane_count = lane_count == 16 ? 8 : 4;
 typedef uint64_t address_lanes __attribute__((vector_size(address_lane_count * sizeof(uint64_t))));
 static_assert(sizeof(unsigned char*) == sizeof(uint64_t));
 
+// The slot arrays are read once, just after the host filled them, and the processor's own
+// prefetch runs too short a way ahead of them; slots_ahead slots (4 KB) ahead measured best
+// (1 KB was slower than none, 8 KB and 16 KB no better). A prefetch never faults, so the address
+// may pass the array's end.
+constexpr uintptr_t slots_ahead = 512;
+inline void prefetch_slots_ahead(unsigned char* const* slot) {
+  const uintptr_t ahead = reinterpret_cast<uintptr_t>(slot) + slots_ahead * sizeof *slot;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+}
+
 COLORPHRASE_KERNEL bool slots_consecutive(unsigned char* const* slots, size_t count) {
   const uint64_t first = reinterpret_cast<uint64_t>(slots[0]);
   constexpr size_t compared = 32;  // slots compared between early exits
@@ -284,6 +295,7 @@ COLORPHRASE_KERNEL bool slots_consecutive(unsigned char* const* slots, size_t co
     address_lanes differ{};
     for (size_t k = 0; k < compared; k += address_lane_count) {
       address_lanes named;
+      prefetch_slots_ahead(slots + j + k);
       std::memcpy(&named, slots + j + k, sizeof named);
       differ |= named ^ expected;
       expected += address_lane_count;
@@ -316,6 +328,7 @@ COLORPHRASE_KERNEL bool slots_in_planes(unsigned char* const* slots, size_t pixe
     address_lanes differ{};
     for (int r = 0; r < registers; ++r) {
       address_lanes named;
+      prefetch_slots_ahead(slots + 3 * k + static_cast<size_t>(r) * address_lane_count);
       std::memcpy(&named, slots + 3 * k + static_cast<size_t>(r) * address_lane_count,
                   sizeof named);
       differ |= named ^ expected[r];
