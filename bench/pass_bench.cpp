@@ -479,8 +479,8 @@ band_statistics measure_bands(const page& p) {
           pixels.collect(limit, colours.data(), result_of.data(), distinct, last_colour));
       const int missing = memo.get()->look_up(colorphrase::best_kernels(), colours.data(), distinct,
                                               results.data(), unknown.data(), unknown_at.data());
-      memo.get()->remember(unknown.data(), unknown_at.data(), unknown.data(), missing,
-                           results.data());
+      memo.get()->remember(colorphrase::best_kernels(), unknown.data(), unknown_at.data(),
+                           unknown.data(), missing, results.data());
       looked_up += static_cast<uint64_t>(distinct);
       found += static_cast<uint64_t>(distinct - missing);
     }

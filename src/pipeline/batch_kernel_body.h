@@ -435,6 +435,39 @@ COLORPHRASE_KERNEL int look_up_memo(const uint32_t* entries, const uint32_t* col
   return missing;
 }
 
+// The memo's new entries, 8 a scatter on AVX-512: a scatter writes its lanes in lane order, so
+// two colours of one slot leave the later one, as the loop does.
+COLORPHRASE_KERNEL void remember_memo(uint32_t* entries, const uint32_t* unknown,
+                                      const uint16_t* unknown_at, const uint32_t* computed,
+                                      int missing, uint32_t* results) {
+  int k = 0;
+#if defined(__AVX512F__)
+  const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(memo_hash_multiplier));
+  const __m256i filled = _mm256_set1_epi32(static_cast<int>(memo_filled_bit));
+  // The pairs of tag and result come out of the unpacks as entries 0 1 4 5 2 3 6 7.
+  const __m512i in_order = _mm512_setr_epi64(0, 1, 4, 5, 2, 3, 6, 7);
+  for (; k + 8 <= missing; k += 8) {
+    const __m256i colour = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(unknown + k));
+    const __m256i result = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(computed + k));
+    const __m256i slot =
+        _mm256_srli_epi32(_mm256_mullo_epi32(colour, multiplier), 32 - memo_slot_bits);
+    const __m256i tag = _mm256_or_si256(colour, filled);
+    const __m512i pairs =
+        _mm512_maskz_inserti64x4(0xff, _mm512_castsi256_si512(_mm256_unpacklo_epi32(tag, result)),
+                                 _mm256_unpackhi_epi32(tag, result), 1);
+    _mm512_i32scatter_epi64(entries, slot, _mm512_maskz_permutexvar_epi64(0xff, in_order, pairs),
+                            8);
+    for (int j = k; j < k + 8; ++j) results[unknown_at[j]] = computed[j];
+  }
+#endif
+  for (; k < missing; ++k) {
+    const size_t slot = (unknown[k] * memo_hash_multiplier) >> (32 - memo_slot_bits);
+    entries[2 * slot] = unknown[k] | memo_filled_bit;
+    entries[2 * slot + 1] = computed[k];
+    results[unknown_at[k]] = computed[k];
+  }
+}
+
 }  // namespace
 COLORPHRASE_ISA_SCOPE_END
 
@@ -446,6 +479,7 @@ extern const batch_kernel_set COLORPHRASE_PASTE(COLORPHRASE_ISA, _kernels){
     slots_consecutive,
     slots_in_planes,
     look_up_memo,
+    remember_memo,
     read_kept_interleaved,
     read_kept_planar,
     layout_kernel_functions};

@@ -61,6 +61,10 @@ struct batch_kernel_set {
   // whole batches: the arrays hold `distinct` rounded up to widest_batch_colours.
   int (*look_up_memo)(const uint32_t* entries, const uint32_t* colours, int distinct,
                       uint32_t* results, uint32_t* unknown, uint16_t* unknown_at);
+  // Stores the `missing` computed results of the unknown colours in the memo table, in order (a
+  // later colour of the same slot wins), and gives each to results[unknown_at[k]].
+  void (*remember_memo)(uint32_t* entries, const uint32_t* unknown, const uint16_t* unknown_at,
+                        const uint32_t* computed, int missing, uint32_t* results);
   // Write the kept result (colour_cache.h's `words`) of each of `count` pixels, contiguous
   // three-byte ones or in three planes, and hand back the unknown ones, their colours and
   // indices, in pixel order: kept_colour_reads.h.

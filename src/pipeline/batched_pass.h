@@ -208,7 +208,7 @@ void batch_in_chunks(Layout& layout, uint32_t count, const batch_kernel_set& ker
           memo->look_up(kernels, colours, distinct, results + 1, unknown, unknown_at);
       if (missing > 0) {
         kernels.run(chain, unknown, computed, missing);
-        memo->remember(unknown, unknown_at, computed, missing, results + 1);
+        memo->remember(kernels, unknown, unknown_at, computed, missing, results + 1);
       }
     } else if (distinct > 0) {
       kernels.run(chain, colours, results + 1, distinct);

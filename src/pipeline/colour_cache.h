@@ -50,8 +50,9 @@ class colour_cache {
   }
 
   // Stores the computed results of the unknown colours and gives them to their places.
-  void remember(const uint32_t* unknown, const uint16_t* unknown_at, const uint32_t* computed,
-                int missing, uint32_t* results) const {
+  void remember(const batch_kernel_set& /*kernels*/, const uint32_t* unknown,
+                const uint16_t* unknown_at, const uint32_t* computed, int missing,
+                uint32_t* results) const {
     remember(unknown, computed, missing);
     for (int k = 0; k < missing; ++k) results[unknown_at[k]] = computed[k];
   }

@@ -42,14 +42,11 @@ class colour_memo {
   }
 
   // Stores the computed results of the unknown colours and gives them to their places.
-  void remember(const uint32_t* unknown, const uint16_t* unknown_at, const uint32_t* computed,
-                int missing, uint32_t* results) {
-    for (int k = 0; k < missing; ++k) {
-      entry& e = entries_[slot_of(unknown[k])];
-      e.tag = unknown[k] | memo_filled_bit;
-      e.result = computed[k];
-      results[unknown_at[k]] = computed[k];
-    }
+  // The store itself is the instruction set's (batch_kernel_set::remember_memo).
+  void remember(const batch_kernel_set& kernels, const uint32_t* unknown,
+                const uint16_t* unknown_at, const uint32_t* computed, int missing,
+                uint32_t* results) {
+    kernels.remember_memo(&entries_[0].tag, unknown, unknown_at, computed, missing, results);
   }
 
  private:
@@ -60,9 +57,6 @@ class colour_memo {
   };
   static_assert(sizeof(entry) == 2 * sizeof(uint32_t));
 
-  static uint32_t slot_of(uint32_t colour) {
-    return (colour * memo_hash_multiplier) >> (32 - memo_slot_bits);
-  }
   // First, so that an entry's address needs no offset.
   entry entries_[uint32_t{1} << memo_slot_bits];
   // The colours looked up and found in the call's first memo_trial_colours.
