@@ -54,11 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (metadata > tools::max_metadata_bytes + tools::max_profile_bytes ||
       image.bytes < VIPS_IMAGE_SIZEOF_IMAGE(pixels) + metadata)
     std::abort();
-  // The pixels are there to be read: the preview's path reads them all.
-  const auto* first = static_cast<const uint8_t*>(VIPS_IMAGE_ADDR(pixels, 0, 0));
-  const auto* last =
-      static_cast<const uint8_t*>(VIPS_IMAGE_ADDR(pixels, pixels->Xsize - 1, pixels->Ysize - 1));
-  volatile uint8_t touched = static_cast<uint8_t>(*first ^ last[pixels->Bands - 1]);
-  (void)touched;
+  // The pixels are there to be read: the preview's path reads them all. Read through libvips,
+  // which works whether the kept image holds its pixels in memory or makes them on demand (a
+  // GIF's first frame does).
+  for (const int corner : {0, 1}) {
+    double* values = nullptr;
+    int count = 0;
+    if (vips_getpoint(pixels, &values, &count, corner * (pixels->Xsize - 1),
+                      corner * (pixels->Ysize - 1), nullptr) != 0 ||
+        count != pixels->Bands)
+      std::abort();
+    g_free(values);
+  }
   return 0;
 }
