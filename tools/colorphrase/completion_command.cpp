@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // colorphrase completion bash|zsh: the shell completion scripts, written from the program's own
 // commands, options, choices and vocabulary. Hidden from --help; the build writes the installed
-// scripts with it.
+// scripts with it. `colorphrase completion presets [--preset-dir DIR]` lists the names of the
+// presets, one a line: the scripts ask for them while completing --preset, since the presets
+// folder can change after the scripts were written.
 #include <vips/vips.h>
 
 #include <CLI/CLI.hpp>
@@ -13,13 +15,15 @@
 
 #include "commands.h"
 #include "common/exit_codes.h"
+#include "common/preset_file.h"
 #include "common/vocabulary_listing.h"
 #include "completion_scripts.h"
 
 namespace colorphrase::tools {
 
 struct completion_arguments {
-  std::string shell;
+  std::string what;  // bash, zsh or presets
+  std::string preset_dir;
 };
 
 namespace {
@@ -58,11 +62,12 @@ std::vector<std::string> saved_formats() {
 value_kind kind_of(const std::string& name, const std::string& type_name) {
   if (!listed_choices(type_name).empty() || name == "--format") return value_kind::choice;
   if (name == "--phrase" || name == "text") return value_kind::phrase_words;
+  if (name == "--preset") return value_kind::preset;  // a name, or the path of a preset file
   if (name == "outdir" || name.ends_with("-dir") || type_name == "DIR")
     return value_kind::directory;
   if (type_name.find("FILE") != std::string::npos || type_name.find("IMAGE") != std::string::npos ||
       name == "output" || name == "files" || name == "--phrase-file" || name == "--tone" ||
-      name == "--mimic" || name == "--preset")  // numbers, or a name, or a file of them
+      name == "--mimic")  // numbers, or a file of them
     return value_kind::file;
   return value_kind::other;
 }
@@ -120,16 +125,25 @@ command_of<completion_arguments>::command_of(CLI::App& app) {
   CLI::App* completion = app_ =
       app.add_subcommand("completion", "Print the bash or zsh completion script");
   completion->group("");
-  completion->add_option("shell", args_->shell, "bash or zsh")
+  completion
+      ->add_option("what", args_->what,
+                   "bash or zsh for that shell's script; presets for the preset names")
       ->required()
-      ->check(CLI::IsMember({"bash", "zsh"}));
+      ->check(CLI::IsMember({"bash", "zsh", "presets"}));
+  completion->add_option("--preset-dir", args_->preset_dir, "The presets folder, for presets");
 }
 
 template <>
 int command_of<completion_arguments>::run() const {
+  if (args_->what == "presets") {
+    // Only the names: a file that is not a valid preset is not offered, and not reported here.
+    for (const preset& p : list_presets(preset_folder(args_->preset_dir)).presets)
+      std::printf("%s\n", p.name.c_str());
+    return exit_ok;
+  }
   const completion_program program = describe_program(*app_->get_parent());
   const std::string script =
-      args_->shell == "bash" ? bash_completion_script(program) : zsh_completion_script(program);
+      args_->what == "bash" ? bash_completion_script(program) : zsh_completion_script(program);
   std::fputs(script.c_str(), stdout);
   return exit_ok;
 }

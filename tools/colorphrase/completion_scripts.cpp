@@ -40,6 +40,8 @@ std::string bash_value(value_kind kind, const std::vector<std::string>& choices)
       return "_colorphrase_directories";
     case value_kind::phrase_words:
       return "_colorphrase_phrase_words";
+    case value_kind::preset:
+      return "_colorphrase_presets";
     case value_kind::choice:
       return "COMPREPLY=($(compgen -W '" + joined(choices) + "' -- \"$cur\"))";
     case value_kind::none:
@@ -71,6 +73,8 @@ std::string zsh_value(value_kind kind, const std::vector<std::string>& choices) 
       return ":directory:_files -/";
     case value_kind::phrase_words:
       return ":phrase:_colorphrase_phrase_words";
+    case value_kind::preset:
+      return ":preset:_colorphrase_presets";
     case value_kind::choice:
       return ":value:(" + joined(choices) + ")";
     case value_kind::other:
@@ -101,6 +105,21 @@ std::string bash_completion_script(const completion_program& program) {
        "  compopt -o nospace\n"
        "  [ \"${#COMPREPLY[@]}\" -eq 1 ] && [ -z \"$head\" ] && compopt +o nospace\n"
        "}\n\n";
+  // The presets are those the program finds now, in the folder of a --preset-dir on the line;
+  // a word holding a '/' is the path of a preset file.
+  s += "_colorphrase_presets() {\n"
+       "  if [[ $cur == */* ]]; then _colorphrase_files; return; fi\n"
+       "  local program=${COMP_WORDS[0]} i\n"
+       "  local -a asked=(completion presets)\n"
+       "  for ((i = 1; i < ${#COMP_WORDS[@]} - 1; i++)); do\n"
+       "    [ \"${COMP_WORDS[i]}\" = --preset-dir ] || continue\n"
+       "    local folder=${COMP_WORDS[i+1]}\n"
+       "    [ \"$folder\" = = ] && folder=${COMP_WORDS[i+2]}\n"
+       "    asked=(completion presets --preset-dir \"${folder/#\\~/$HOME}\")\n"
+       "  done\n"
+       "  COMPREPLY=($(compgen -W \"$(\"${program/#\\~/$HOME}\" \"${asked[@]}\" 2>/dev/null)\" "
+       "-- \"$cur\"))\n"
+       "}\n\n";
   for (const completion_command& command : program.commands) {
     s += function_name(p, command.name) + "() {\n  case $prev in\n";
     for (const completion_option& option : command.options) {
@@ -130,6 +149,14 @@ std::string zsh_completion_script(const completion_program& program) {
                   " completion zsh` from the program's own command line.\n\n";
   s += "_colorphrase_phrase_words() {\n  local -a words=(" + joined(program.phrase_words) +
        ")\n  compset -P '* '\n  compadd -a words\n}\n\n";
+  s += "_colorphrase_presets() {\n"
+       "  if [[ $PREFIX == */* ]]; then _files; return; fi\n"
+       "  local folder=${(Q)opt_args[--preset-dir]}\n"
+       "  local -a asked=(completion presets) names\n"
+       "  [[ -n $folder ]] && asked+=(--preset-dir ${folder/#\\~/$HOME})\n"
+       "  names=(${(f)\"$(${_colorphrase_program/#\\~/$HOME} $asked 2>/dev/null)\"})\n"
+       "  compadd -a names\n"
+       "}\n\n";
   for (const completion_command& command : program.commands) {
     s += function_name(p, command.name) + "() {\n  _arguments -s \\\n";
     for (const completion_option& option : command.options) {
@@ -147,7 +174,8 @@ std::string zsh_completion_script(const completion_program& program) {
     s += positional.empty() ? "" : "    '*" + positional + "' \\\n";
     s += "    && return 0\n}\n\n";
   }
-  s += "_" + p + "() {\n  local -a commands=(\n";
+  // The program as typed, for the functions that ask it (the words are shifted below).
+  s += "_" + p + "() {\n  local _colorphrase_program=$words[1]\n  local -a commands=(\n";
   for (const completion_command& command : program.commands)
     s += "    '" + command.name + ":" + zsh_escaped(command.help) + "'\n";
   s += "  )\n  if (( CURRENT == 2 )); then\n    _describe command commands\n    return\n  fi\n";

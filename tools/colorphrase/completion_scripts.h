@@ -9,7 +9,9 @@
 namespace colorphrase::tools {
 
 // What a value of an option or a positional argument is.
-enum class value_kind { none, file, directory, phrase_words, choice, other };
+// preset: a preset's name, asked of the program when completing (`PROGRAM completion presets`),
+// or the path of a preset file.
+enum class value_kind { none, file, directory, phrase_words, preset, choice, other };
 
 struct completion_option {
   std::vector<std::string> names;  // "--phrase", "-q" ...
