@@ -4,7 +4,9 @@
 // adjustment once per job and hands it every band of every page: the first page fills the kept
 // colours, the later pages mostly read them. One thread, bands of 64 rows, the full scenario
 // (mimic, tone and two sentences). Pointer rows include filling the band's slots, as a driver
-// must. Every output is compared with the per-call output: a mismatch fails the run.
+// must, except the last: a driver with band buffers of its own fills its slots once and copies
+// each band in and out (timed). Every output is compared with the per-call output: a mismatch fails
+// the run.
 //
 // Usage: colorphrase_bench_job [--quick]   (--quick: 300-dpi pages instead of 600-dpi)
 #include <lcms2.h>
@@ -90,6 +92,29 @@ struct band_slots {
   }
 };
 
+// A driver's own band buffers: each band is read into one and its results written on from the
+// other, so the slots name the same samples on every call and are filled once, at the first band.
+struct kept_band_slots {
+  std::vector<unsigned char> source_band, destination_band;
+  std::vector<unsigned char*> source, destination;
+  void run(const page& p, uint32_t y, uint32_t rows, unsigned char* out,
+           const std::function<void(size_t pixels)>& call) {
+    const size_t band_samples = size_t{band_rows} * p.stride();
+    if (source.size() != band_samples) {
+      source_band.assign(band_samples, 0);
+      destination_band.assign(band_samples, 0);
+      source.resize(band_samples);
+      destination.resize(band_samples);
+      for (size_t i = 0; i < band_samples; ++i) source[i] = source_band.data() + i;
+      for (size_t i = 0; i < band_samples; ++i) destination[i] = destination_band.data() + i;
+    }
+    const size_t offset = size_t{y} * p.stride(), samples = size_t{rows} * p.stride();
+    std::memcpy(source_band.data(), p.rgb.data() + offset, samples);
+    call(size_t{rows} * p.width);
+    std::memcpy(out + offset, destination_band.data(), samples);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +144,7 @@ int main(int argc, char** argv) {
       cmsCreateMultiprofileTransform(chain, 3, TYPE_RGB_8, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
 
   band_slots slots;
+  kept_band_slots kept;
   struct row {
     const char* label;
     bool prepared;  // the adjustment is made once per job, inside the timing of the first page
@@ -152,12 +178,19 @@ int main(int argc, char** argv) {
     colorphrase_adjustment_process(adjustment, slots.source.data(), slots.destination.data(), 3,
                                    rows * p.width, p.width, 0);
   };
+  const auto pointers_kept = [&](const page& p, uint32_t y, uint32_t rows, unsigned char* out) {
+    kept.run(p, y, rows, out, [&](size_t pixels) {
+      colorphrase_adjustment_process(adjustment, kept.source.data(), kept.destination.data(), 3,
+                                     static_cast<uint32_t>(pixels), p.width, 0);
+    });
+  };
   std::vector<row> rows = {
       {"LittleCMS 8-bit default", false, lcms_band, {}},
       {"rows, one call per band (process_rgb8)", false, rows_per_call, {}},
       {"rows, prepared adjustment", true, rows_prepared, {}},
       {"pointers, one call per band", false, pointers_per_call, {}},
       {"pointers, prepared adjustment", true, pointers_prepared, {}},
+      {"pointers, prepared, slots kept across bands", true, pointers_kept, {}},
   };
 
   std::vector<std::vector<unsigned char>> lcms_out, expected;

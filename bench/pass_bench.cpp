@@ -144,6 +144,9 @@ struct scratch {
   // planes for it, for the rows whose pointer slots name planar samples.
   std::vector<unsigned char> source_planes;
   std::vector<unsigned char> destination_planes;
+  // A driver's own band buffers, for the rows whose slots are filled once and kept.
+  std::vector<unsigned char> source_band;
+  std::vector<unsigned char> destination_band;
 };
 
 scratch& get_scratch(const page& p) {
@@ -157,6 +160,10 @@ scratch& get_scratch(const page& p) {
   if (s.source_slots.size() < band_samples) {
     s.source_slots.assign(band_samples, nullptr);
     s.destination_slots.assign(band_samples, nullptr);
+  }
+  if (s.source_band.size() < band_samples) {
+    s.source_band.assign(band_samples, 0);
+    s.destination_band.assign(band_samples, 0);
   }
   return s;
 }
@@ -387,6 +394,33 @@ void bench_pass_rgb8(benchmark::State& state, const page_kind& kind, const std::
   finish(state, name, p, out, phrase_not_read);
 }
 
+// The pointer entry for a driver that reads each band into a buffer of its own and writes the
+// results on from another: its slot arrays name the same samples on every call, so it fills
+// them once, before the page. The two band copies are timed with the call; the fill is not.
+// The pass still reads every slot on each call.
+void bench_pass_kept_slots(benchmark::State& state, const page_kind& kind, const std::string& name,
+                           const scenario& sc) {
+  const page& p = get_page(kind).pixels;
+  scratch& s = get_scratch(p);
+  const size_t band_samples = size_t{band_rows} * p.stride();
+  fill_slots(s.source_slots.data(), s.source_band.data(), band_samples);
+  fill_slots(s.destination_slots.data(), s.destination_band.data(), band_samples);
+  bool phrase_not_read = false;
+  for (auto _ : state) {
+    for_each_band(p, [&](uint32_t y, uint32_t rows) {
+      const size_t offset = size_t{y} * p.stride();
+      const size_t samples = size_t{rows} * p.stride();
+      std::memcpy(s.source_band.data(), p.rgb.data() + offset, samples);
+      const char* text = sc.phrase;
+      process_mimic_data(s.source_slots.data(), s.destination_slots.data(), 3, rows * p.width,
+                         p.width, 0, sc.mimic, sc.tone, text ? &text : nullptr);
+      phrase_not_read |= text != nullptr;
+      std::memcpy(s.destination.data() + offset, s.destination_band.data(), samples);
+    });
+  }
+  finish(state, name, p, s.destination.data(), phrase_not_read);
+}
+
 // The page in three planes, as a driver that keeps planar bands holds it.
 void split_planes(const page& p, unsigned char* planes) {
   const size_t n = p.pixel_count();
@@ -518,6 +552,10 @@ std::vector<row_spec> all_rows() {
   for (const scenario& sc : kScenarios)
     if (planar_scenario(sc))
       rows.push_back({std::string("planar/") + sc.name, std::string("ptr planar ") + sc.label});
+  for (const scenario& sc : kScenarios)
+    if (planar_scenario(sc))
+      rows.push_back(
+          {std::string("kept-slots/") + sc.name, std::string("ptr slots kept ") + sc.label});
   return rows;
 }
 
@@ -561,6 +599,13 @@ void register_page(const page_kind& kind, const lcms_transforms& lcms) {
     const scenario* s = &sc;
     add(std::string("planar/") + sc.name,
         [ps, s](benchmark::State& st, const std::string& n) { bench_pass_planar(st, *ps, n, *s); });
+  }
+  for (const scenario& sc : kScenarios) {
+    if (!planar_scenario(sc)) continue;
+    const scenario* s = &sc;
+    add(std::string("kept-slots/") + sc.name, [ps, s](benchmark::State& st, const std::string& n) {
+      bench_pass_kept_slots(st, *ps, n, *s);
+    });
   }
 }
 
@@ -607,7 +652,8 @@ void print_page_table(const page_kind& kind, const std::vector<row_spec>& rows) 
           row.key.ends_with("/identity") || row.key.starts_with("floor/") || row.key == "memcpy";
       if (identity_row) std::printf(r->hash == pe.hash ? " = source" : " DIFFERS FROM SOURCE");
       const size_t entry_end = row.key.find('/');
-      if (row.key.starts_with("rgb8/") || row.key.starts_with("planar/")) {
+      if (row.key.starts_with("rgb8/") || row.key.starts_with("planar/") ||
+          row.key.starts_with("kept-slots/")) {
         const auto twin =
             results().find(row_name(kind, "pointers/" + row.key.substr(entry_end + 1)));
         if (twin != results().end() && twin->second.has_hash)
@@ -689,7 +735,7 @@ void print_photo_targets() {
     if (!lcms) continue;
     for (const row_spec& row : all_rows()) {
       const bool pass_row = row.key.starts_with("pointers/") || row.key.starts_with("rgb8/") ||
-                            row.key.starts_with("planar/");
+                            row.key.starts_with("planar/") || row.key.starts_with("kept-slots/");
       const row_result* r = find_result(kind, row.key);
       if (!pass_row || !r || r->rate >= lcms->rate) continue;
       std::printf("  SLOWER THAN LittleCMS: %s/%s (%.3f)\n", kind.name, row.key.c_str(),
