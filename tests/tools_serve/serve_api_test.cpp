@@ -485,15 +485,33 @@ TEST_F(ServeApi, BadRequestsGetAClearJsonError) {
     EXPECT_NE(answer.find(R"("code": "too_large")"), std::string::npos) << answer;
   }
 
-  // A known path with a method it does not take names the methods it does.
-  const std::pair<const char*, const char*> wrong_methods[] = {
-      {"/api/images", "GET, HEAD, POST"}, {"/api/render", "POST"}, {"/app.js", "GET, HEAD"}};
-  for (const auto& [path, allow] : wrong_methods) {
-    const auto wrong = client().Delete(path);
-    ASSERT_TRUE(wrong) << path;
-    EXPECT_EQ(wrong->status, 405) << path;
-    EXPECT_EQ(wrong->get_header_value("Allow"), allow) << path;
-    EXPECT_EQ(json::parse(wrong->body, nullptr, false).value("code", ""), "method_not_allowed");
+  // A known path with a method it does not take names the methods it does; HEAD goes with GET.
+  struct wrong_method_case {
+    const char* method;
+    const char* path;
+    const char* allow;
+  };
+  const wrong_method_case wrong_methods[] = {
+      {"DELETE", "/api/images", "GET, HEAD, POST"},
+      {"DELETE", "/api/render", "POST"},
+      {"DELETE", "/app.js", "GET, HEAD"},
+      {"HEAD", "/api/explain", "POST"},
+      {"GET", "/api/copy-as", "POST"},
+      {"POST", "/api/presets", "GET, HEAD"},
+      {"PUT", "/api/vocabulary", "GET, HEAD"},
+      {"OPTIONS", "/", "GET, HEAD"},
+  };
+  for (const auto& c : wrong_methods) {
+    httplib::Request request;
+    request.method = c.method;
+    request.path = c.path;
+    const auto wrong = client().send(request);
+    ASSERT_TRUE(wrong) << c.method << " " << c.path;
+    EXPECT_EQ(wrong->status, 405) << c.method << " " << c.path;
+    EXPECT_EQ(wrong->get_header_value("Allow"), c.allow) << c.method << " " << c.path;
+    if (std::string_view(c.method) != "HEAD") {  // a HEAD answer has no body
+      EXPECT_EQ(json::parse(wrong->body, nullptr, false).value("code", ""), "method_not_allowed");
+    }
   }
   const auto unknown = client().Delete("/no-such-file.js");
   ASSERT_TRUE(unknown);

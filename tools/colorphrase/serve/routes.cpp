@@ -18,6 +18,7 @@
 #include "serve/page_assets.h"
 #include "serve/range_answers.h"
 #include "serve/render.h"
+#include "serve/route_table.h"
 #include "serve/upload_body.h"
 #include "serve/weight_map.h"
 
@@ -116,8 +117,11 @@ void add_error_answers(httplib::Server& server) {
       });
 }
 
-void add_page_route(httplib::Server& server) {
-  server.Get(R"(/[A-Za-z0-9_-]*(\.[a-z]+)?)",
+bool is_page_path(const std::string& path) { return find_page_asset(path) != nullptr; }
+
+// The page's files; a name that is no file is a 404 whatever the method.
+void add_page_route(route_table& routes) {
+  routes.get(R"(/[A-Za-z0-9_-]*(\.[a-z]+)?)",
              [](const httplib::Request& request, httplib::Response& response) {
                const page_asset* asset = find_page_asset(request.path);
                if (asset == nullptr) {
@@ -125,7 +129,8 @@ void add_page_route(httplib::Server& server) {
                  return;
                }
                response.set_content(std::string(asset->body), asset_content_type(asset->path));
-             });
+             },
+             is_page_path);
 }
 
 std::string change_scale_json() {
@@ -144,14 +149,14 @@ std::string change_scale_json() {
 }
 
 // What the page reads once and the phrase explanation: answers that need no image.
-void add_word_routes(httplib::Server& server) {
-  server.Get("/api/vocabulary", [](const httplib::Request&, httplib::Response& response) {
+void add_word_routes(route_table& routes) {
+  routes.get("/api/vocabulary", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(tools::format_vocabulary_json(), "application/json");
   });
-  server.Get("/api/change-scale", [](const httplib::Request&, httplib::Response& response) {
+  routes.get("/api/change-scale", [](const httplib::Request&, httplib::Response& response) {
     send_json(response, 200, change_scale_json());
   });
-  server.Post("/api/explain", [](const httplib::Request& request, httplib::Response& response) {
+  routes.post("/api/explain", [](const httplib::Request& request, httplib::Response& response) {
     const tools::phrase_explanation explanation = tools::explain_phrase(request.body);
     response.set_content(tools::format_explanation_json(explanation), "application/json");
   });
@@ -177,11 +182,11 @@ std::string image_list_json(const image_store& store) {
 }
 
 // The list of images and uploads to it.
-void add_image_routes(httplib::Server& server, image_store& store) {
-  server.Get("/api/images", [&store](const httplib::Request&, httplib::Response& response) {
+void add_image_routes(route_table& routes, image_store& store) {
+  routes.get("/api/images", [&store](const httplib::Request&, httplib::Response& response) {
     send_json(response, 200, image_list_json(store));
   });
-  server.Post("/api/images", [&store](const httplib::Request& request, httplib::Response& response,
+  routes.post("/api/images", [&store](const httplib::Request& request, httplib::Response& response,
                                       const httplib::ContentReader& reader) {
     const upload_body body = read_upload_body(request, reader, store.limits().max_upload_bytes);
     if (body.status != 200) {
@@ -330,57 +335,6 @@ void send_pixel(httplib::Response& response, const render_request& parsed,
   send_json(response, 200, pixel_reach_json(samples, *parsed.x, *parsed.y, parsed.inputs));
 }
 
-// The methods each path answers; HEAD goes with GET. Any other method on these paths is a 405
-// that names them, not a 404 that says the path is unknown.
-struct path_methods {
-  const char* path;
-  const char* allow;
-};
-const path_methods known_paths[] = {
-    {"/api/vocabulary", "GET, HEAD"}, {"/api/change-scale", "GET, HEAD"},
-    {"/api/explain", "POST"},         {"/api/images", "GET, HEAD, POST"},
-    {"/api/render", "POST"},          {"/api/download", "POST"},
-    {"/api/pixel", "POST"},           {"/api/copy-as", "POST"},
-    {"/api/presets", "GET, HEAD"},
-};
-
-void send_wrong_method(httplib::Response& response, const std::string& method,
-                       const std::string& allow) {
-  response.set_header("Allow", allow);
-  send_error(response, 405, method + " is not answered here; this path takes " + allow);
-}
-
-void add_wrong_method_answers(httplib::Server& server) {
-  using registrar =
-      httplib::Server& (httplib::Server::*)(const std::string&, httplib::Server::Handler);
-  const std::pair<const char*, registrar> methods[] = {
-      {"GET", &httplib::Server::Get},       {"POST", &httplib::Server::Post},
-      {"PUT", &httplib::Server::Put},       {"PATCH", &httplib::Server::Patch},
-      {"DELETE", &httplib::Server::Delete}, {"OPTIONS", &httplib::Server::Options},
-  };
-  for (const path_methods& known : known_paths) {
-    const std::string allow = known.allow;
-    for (const auto& [method, add] : methods) {
-      if (allow.find(method) != std::string::npos) continue;
-      (server.*add)(known.path,
-                    [allow](const httplib::Request& request, httplib::Response& response) {
-                      send_wrong_method(response, request.method, allow);
-                    });
-    }
-  }
-  // The page's files take GET only; a name that is no file stays a 404.
-  for (const auto& [method, add] : methods) {
-    if (std::string_view(method) == "GET") continue;
-    (server.*add)(R"(/[A-Za-z0-9_-]*(\.[a-z]+)?)",
-                  [](const httplib::Request& request, httplib::Response& response) {
-                    if (find_page_asset(request.path) == nullptr)
-                      send_error(response, 404, "no such page");
-                    else
-                      send_wrong_method(response, request.method, "GET, HEAD");
-                  });
-  }
-}
-
 }  // namespace
 
 image_request_handler with_image_request(const image_store& store, image_request_action action) {
@@ -408,26 +362,27 @@ image_request_handler with_image_request(const image_store& store, image_request
 void add_routes(httplib::Server& server, image_store& store, const route_settings& settings) {
   add_request_checks(server, store, settings);
   add_error_answers(server);
-  add_page_route(server);
-  add_word_routes(server);
-  add_image_routes(server, store);
-  server.Post("/api/render",
+  route_table routes(server);
+  add_page_route(routes);
+  add_word_routes(routes);
+  add_image_routes(routes, store);
+  routes.post("/api/render",
               with_image_request(store, [&store, &settings](httplib::Response& response,
                                                             const render_request& parsed,
                                                             const stored_image& image) {
                 send_render(response, parsed, image, store, settings);
               }));
-  server.Post("/api/download", with_image_request(store, [&settings](httplib::Response& response,
+  routes.post("/api/download", with_image_request(store, [&settings](httplib::Response& response,
                                                                      const render_request& parsed,
                                                                      const stored_image& image) {
                 send_download(response, parsed, image, settings);
               }));
-  server.Post("/api/pixel", with_image_request(store, send_pixel));
-  server.Post("/api/copy-as", with_image_request(store, send_copy_texts));
-  server.Get("/api/presets", [&settings](const httplib::Request&, httplib::Response& response) {
+  routes.post("/api/pixel", with_image_request(store, send_pixel));
+  routes.post("/api/copy-as", with_image_request(store, send_copy_texts));
+  routes.get("/api/presets", [&settings](const httplib::Request&, httplib::Response& response) {
     send_json(response, 200, preset_list_json(settings.preset_folder));
   });
-  add_wrong_method_answers(server);
+  routes.answer_other_methods();
 }
 
 }  // namespace colorphrase::serve
