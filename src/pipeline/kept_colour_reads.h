@@ -67,6 +67,32 @@ inline __m512i gather_kept(const uint32_t* words, __mmask16 valid, __m512i colou
       reinterpret_cast<__m512i>(kept_colour_index(reinterpret_cast<colour_lanes>(colour)));
   return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), valid, index, words, 4);
 }
+
+// A block of up to 16 pixels from pixel `first` read against the kept words, for either
+// layout: `colours_of(n)` gives the block's n colours, packed. The unknown ones are handed back;
+// the known lanes are for the caller to write.
+struct kept_block {
+  int pixels;
+  __mmask16 known;
+  bool all_known;
+  __m512i word;
+};
+
+template <class ColoursOf>
+inline kept_block read_kept_block(const uint32_t* words, int first, int count, ColoursOf colours_of,
+                                  uint32_t* unknown, uint16_t* unknown_at, int& missing) {
+  const int n = count - first < 16 ? count - first : 16;
+  const __mmask16 valid = static_cast<__mmask16>((uint32_t{1} << n) - 1);
+  const __m512i colour = colours_of(n);
+  const __m512i word = gather_kept(words, valid, colour);
+  const __mmask16 known =
+      _mm512_mask_test_epi32_mask(valid, word, _mm512_set1_epi32(static_cast<int>(kept_known_bit)));
+  const bool all_known = known == valid;
+  if (!all_known)
+    hand_back_unknown(static_cast<__mmask16>(valid & ~known), colour, first, unknown, unknown_at,
+                      missing);
+  return {n, known, all_known, word};
+}
 #elif defined(__AVX2__)
 inline __m256i gather_kept(const uint32_t* words, __m256i colour) {
   typedef uint32_t colour_lanes __attribute__((vector_size(32)));
@@ -74,6 +100,14 @@ inline __m256i gather_kept(const uint32_t* words, __m256i colour) {
       reinterpret_cast<__m256i>(kept_colour_index(reinterpret_cast<colour_lanes>(colour)));
   return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(words),
                                      index, _mm256_set1_epi32(-1), 4);
+}
+
+// Whether all eight gathered words are known: a block with an unknown pixel is written pixel by
+// pixel.
+inline bool all_kept(__m256i word) {
+  const __m256i known_bit = _mm256_set1_epi32(static_cast<int>(kept_known_bit));
+  const __m256i known = _mm256_cmpeq_epi32(_mm256_and_si256(word, known_bit), known_bit);
+  return _mm256_movemask_ps(_mm256_castsi256_ps(known)) == 0xff;
 }
 #endif
 
@@ -87,30 +121,27 @@ int read_kept_interleaved(const uint32_t* words, const uint8_t* source, uint8_t*
   int missing = 0;
   int i = 0;
 #if defined(__AVX512F__)
-  const __m512i known_bit = _mm512_set1_epi32(static_cast<int>(kept_known_bit));
+  const auto pixel_bytes_of = [](int n) {
+    return static_cast<__mmask64>((uint64_t{1} << (3 * n)) - 1);
+  };
   for (; i < count; i += 16) {
-    const int n = count - i < 16 ? count - i : 16;
-    const __mmask16 valid = static_cast<__mmask16>((uint32_t{1} << n) - 1);
-    const __mmask64 bytes = (uint64_t{1} << (3 * n)) - 1;
+    const uint8_t* s = source + size_t{3} * i;
     // A whole register is read where 64 bytes remain (the 16 past the block are unused): a
     // masked load is several times slower on some processors.
-    const uint8_t* s = source + size_t{3} * i;
-    const __m512i raw = count - i >= 22 ? _mm512_loadu_si512(s) : _mm512_maskz_loadu_epi8(bytes, s);
-    const __m512i colour = pixel_words(raw);
-    const __m512i word = gather_kept(words, valid, colour);
-    const __mmask16 known = _mm512_mask_test_epi32_mask(valid, word, known_bit);
-    __mmask64 written = bytes;
-    if (known != valid) {
-      written &= _mm512_movepi8_mask(pixel_bytes(_mm512_movm_epi32(known)));
-      hand_back_unknown(static_cast<__mmask16>(valid & ~known), colour, i, unknown, unknown_at,
-                        missing);
-    }
-    _mm512_mask_storeu_epi8(destination + size_t{3} * i, written, pixel_bytes(word));
+    const auto colours_of = [&](int n) {
+      return pixel_words(count - i >= 22 ? _mm512_loadu_si512(s)
+                                         : _mm512_maskz_loadu_epi8(pixel_bytes_of(n), s));
+    };
+    const kept_block block =
+        read_kept_block(words, i, count, colours_of, unknown, unknown_at, missing);
+    __mmask64 written = pixel_bytes_of(block.pixels);
+    if (!block.all_known)
+      written &= _mm512_movepi8_mask(pixel_bytes(_mm512_movm_epi32(block.known)));
+    _mm512_mask_storeu_epi8(destination + size_t{3} * i, written, pixel_bytes(block.word));
   }
 #elif defined(__AVX2__)
-  // Eight pixels are six words. A block with an unknown pixel is written pixel by pixel.
+  // Eight pixels are six words.
   const __m256i six_words = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0);
-  const __m256i known_bit = _mm256_set1_epi32(static_cast<int>(kept_known_bit));
   for (; i + 8 <= count; i += 8) {
     const uint8_t* s = source + size_t{3} * i;
     uint8_t* d = destination + size_t{3} * i;
@@ -120,8 +151,7 @@ int read_kept_interleaved(const uint32_t* words, const uint8_t* source, uint8_t*
                             : _mm256_maskload_epi32(reinterpret_cast<const int*>(s), six_words);
     const __m256i colour = pixel_words(raw);
     const __m256i word = gather_kept(words, colour);
-    const __m256i known = _mm256_cmpeq_epi32(_mm256_and_si256(word, known_bit), known_bit);
-    if (_mm256_movemask_ps(_mm256_castsi256_ps(known)) == 0xff) {
+    if (all_kept(word)) {
       store_pixel_bytes(d, word);
       continue;
     }
@@ -148,30 +178,22 @@ int read_kept_planar(const uint32_t* words, const uint8_t* const source[3],
   int missing = 0;
   int i = 0;
 #if defined(__AVX512F__)
-  const __m512i known_bit = _mm512_set1_epi32(static_cast<int>(kept_known_bit));
   for (; i < count; i += 16) {
-    const int n = count - i < 16 ? count - i : 16;
-    const __mmask16 valid = static_cast<__mmask16>((uint32_t{1} << n) - 1);
-    const __m512i colour = planar_colours(r + i, g + i, b + i, n);
-    const __m512i word = gather_kept(words, valid, colour);
-    const __mmask16 known = _mm512_mask_test_epi32_mask(valid, word, known_bit);
-    if (known != valid)
-      hand_back_unknown(static_cast<__mmask16>(valid & ~known), colour, i, unknown, unknown_at,
-                        missing);
-    _mm_mask_storeu_epi8(out_r + i, known, _mm512_maskz_cvtepi32_epi8(all, word));
-    _mm_mask_storeu_epi8(out_g + i, known,
+    const auto colours_of = [&](int n) { return planar_colours(r + i, g + i, b + i, n); };
+    const kept_block block =
+        read_kept_block(words, i, count, colours_of, unknown, unknown_at, missing);
+    const __m512i word = block.word;
+    _mm_mask_storeu_epi8(out_r + i, block.known, _mm512_maskz_cvtepi32_epi8(all, word));
+    _mm_mask_storeu_epi8(out_g + i, block.known,
                          _mm512_maskz_cvtepi32_epi8(all, _mm512_maskz_srli_epi32(all, word, 8)));
-    _mm_mask_storeu_epi8(out_b + i, known,
+    _mm_mask_storeu_epi8(out_b + i, block.known,
                          _mm512_maskz_cvtepi32_epi8(all, _mm512_maskz_srli_epi32(all, word, 16)));
   }
 #elif defined(__AVX2__)
-  // A block with an unknown pixel is written pixel by pixel.
-  const __m256i known_bit = _mm256_set1_epi32(static_cast<int>(kept_known_bit));
   for (; i + 8 <= count; i += 8) {
     const __m256i colour = planar_colours(r + i, g + i, b + i);
     const __m256i word = gather_kept(words, colour);
-    const __m256i known = _mm256_cmpeq_epi32(_mm256_and_si256(word, known_bit), known_bit);
-    if (_mm256_movemask_ps(_mm256_castsi256_ps(known)) == 0xff) {
+    if (all_kept(word)) {
       store_planes(out_r + i, out_g + i, out_b + i, word);
       continue;
     }
