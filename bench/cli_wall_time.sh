@@ -19,16 +19,12 @@ runs=${RUNS:-3}
 work=${WORK_DIR:-$root/build-bench/cli}
 # shellcheck source=bench/scenario.sh
 source "$root/bench/scenario.sh"
+# shellcheck source=bench/tool_checks.sh
+source "$root/bench/tool_checks.sh"
 
 echo "== Command-line tool, ${page} page ${width} x ${height} =="
-if [ ! -x "$cli" ]; then
-  echo "cli_wall_time: $cli not found (build it with 'make build'); skipped"
-  exit 0
-fi
-if [ ! -x "$page_tool" ]; then
-  echo "cli_wall_time: $page_tool not found (build the bench preset first); skipped"
-  exit 0
-fi
+skip_without program "build it with 'make build'" "$cli"
+skip_without program "build the bench preset first" "$page_tool"
 
 mkdir -p "$work"
 ppm="$work/$page.ppm"

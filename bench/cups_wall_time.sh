@@ -22,14 +22,11 @@ runs=${RUNS:-3}
 work=${WORK_DIR:-$root/build-bench/cups}
 # shellcheck source=bench/scenario.sh
 source "$root/bench/scenario.sh"
+# shellcheck source=bench/tool_checks.sh
+source "$root/bench/tool_checks.sh"
 
 echo "== CUPS filter, ${pages} ${page} page(s) ${width} x ${height}, uncompressed raster =="
-for tool in "$filter" "$raster_tool"; do
-  if [ ! -x "$tool" ]; then
-    echo "cups_wall_time: $tool not found (make build, and the bench preset); skipped"
-    exit 0
-  fi
-done
+skip_without program "make build, and the bench preset" "$filter" "$raster_tool"
 
 mkdir -p "$work"
 input="$work/$page.ras"

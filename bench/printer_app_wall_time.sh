@@ -24,18 +24,12 @@ work=${WORK_DIR:-$root/build-bench/printer-app}
 port=${PORT:-18631}
 # shellcheck source=bench/scenario.sh
 source "$root/bench/scenario.sh"
+# shellcheck source=bench/tool_checks.sh
+source "$root/bench/tool_checks.sh"
 
 echo "== printer application, ${pages} ${page} page(s) ${width} x ${height}, PWG raster =="
-for tool in "$app" "$raster_tool"; do
-  if [ ! -x "$tool" ]; then
-    echo "printer_app_wall_time: $tool not found (make build, and the bench preset); skipped"
-    exit 0
-  fi
-done
-if ! command -v ipptool >/dev/null; then
-  echo "printer_app_wall_time: ipptool not found (cups-ipp-utils); skipped"
-  exit 0
-fi
+skip_without program "make build, and the bench preset" "$app" "$raster_tool"
+skip_without command cups-ipp-utils ipptool
 
 rm -rf "$work"
 mkdir -p "$work/out"

@@ -18,20 +18,13 @@ width=${WIDTH:-1024}
 runs=${RUNS:-40}
 work=${WORK_DIR:-$root/build-bench/serve}
 flower=/usr/share/libjxl-testdata/jxl/flower/flower.png
+# shellcheck source=bench/tool_checks.sh
+source "$root/bench/tool_checks.sh"
 
 echo "== serve preview, 24-megapixel photograph, ${width} px across =="
-for need in "$cli" "$flower"; do
-  if [ ! -e "$need" ]; then
-    echo "serve_preview: $need not found; skipped"
-    exit 0
-  fi
-done
-for tool in vips curl; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "serve_preview: $tool not found; skipped"
-    exit 0
-  fi
-done
+skip_without program "make build" "$cli"
+skip_without file libjxl-testdata "$flower"
+skip_without command "" vips curl
 
 mkdir -p "$work"
 photo="$work/photo-24mpx.jpg"
