@@ -263,6 +263,11 @@ TEST_F(LutCommand, RefusalsLeaveTheOutputAlone) {
        1,
        "not an ICC profile"},
       {{"--phrase", overview_text, "--format", "icc-input", "--size", "256", "OUT"}, 1, "2 to 255"},
+      // Checked before the base is read: the base here is no profile at all.
+      {{"--phrase", overview_text, "--format", "icc-output", "--for", "truncating", "--base", "OUT",
+        "OUT"},
+       1,
+       "--for truncating is not for --format icc-output"},
       {{"--phrase", overview_text, "--format", "cube", "/nonexistent/dir/out.cube"},
        3,
        "/nonexistent/dir"},

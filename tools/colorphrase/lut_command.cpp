@@ -17,7 +17,6 @@
 
 #include "common/adjustment_options.h"
 #include "common/atomic_file.h"
-#include "common/bounded_read.h"
 #include "common/core_interface.h"
 #include "common/error_printer.h"
 #include "common/exit_codes.h"
@@ -28,7 +27,6 @@
 #include "luts/icc_output_writer.h"
 #include "luts/icc_writer.h"
 #include "luts/lut_file.h"
-#include "luts/lut_grid.h"
 
 namespace colorphrase::tools {
 
@@ -49,9 +47,6 @@ struct lut_arguments {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Printer profiles run to a few MiB (a 33-point CMYK table is 2 MiB a rendering intent).
-constexpr size_t base_profile_limit = size_t{64} << 20;
 
 // Writes the file through `sink`; false with the reason set.
 using file_encoder = std::function<bool(const lut::file_sink& sink, std::string& error)>;
@@ -123,16 +118,21 @@ int run_lut(const lut_arguments& args) {
                            : "--base is for --format icc-output only");
     return exit_usage;
   }
+  const bool truncating = args.applier == "truncating";
+  if (needs_base && truncating) {
+    // Its tables are sampled over Lab, where no 8-bit cut is to be made up for.
+    print_error(
+        "--for truncating is not for --format icc-output: the renderer that applies it "
+        "rounds");
+    return exit_usage;
+  }
   std::string base;
   if (needs_base) {
     std::string why;
-    auto bytes = read_bounded(args.base, base_profile_limit, &why);
+    bool unusable = false;
+    auto bytes = lut::read_output_base(args.base, why, unusable);
     if (!bytes) {
       print_error("--base " + why);
-      return exit_usage;
-    }
-    if (const std::string problem = lut::icc_output_base_problem(*bytes); !problem.empty()) {
-      print_error("--base " + args.base + ": " + problem);
       return exit_usage;
     }
     base = std::move(*bytes);
@@ -156,17 +156,9 @@ int run_lut(const lut_arguments& args) {
   const prepared_pass pass = prepare_pass(*inputs);
   const std::string description =
       lut::describe_adjustment(phrase, mimic.has_value(), tone.has_value());
-  if (needs_base) {
-    return write_output(args, [&](const lut::file_sink& sink, std::string& error) {
-      std::string bytes;
-      return lut::icc_output_profile_bytes(pass.chain(), size, base, description, bytes, error) &&
-             sink(bytes, &error);
-    });
-  }
-  lut::lut_grid grid = lut::sample_grid(pass.chain(), lut::grid_points(args.format, size));
-  if (args.applier == "truncating") lut::offset_for_truncating(grid);
+  const lut::lut_request request{args.format, size, truncating, base};
   return write_output(args, [&](const lut::file_sink& sink, std::string& error) {
-    return lut::encode_lut_file(args.format, grid, description, sink, error);
+    return lut::encode_lut_file(pass.chain(), request, description, sink, error);
   });
 }
 

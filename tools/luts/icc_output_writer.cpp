@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/bounded_read.h"
 #include "luts/icc_support.h"
 #include "luts/icc_writer.h"
 #include "luts/lut_grid.h"
@@ -90,6 +91,19 @@ std::string icc_output_base_problem(std::string_view base_profile) {
   if (base != nullptr) cmsCloseProfile(base);
   cmsDeleteContext(context);
   return problem;
+}
+
+std::optional<std::string> read_output_base(const std::string& path, std::string& error,
+                                            bool& unusable) {
+  unusable = false;
+  auto bytes = tools::read_bounded(path, icc_output_base_limit, &error);
+  if (!bytes) return std::nullopt;
+  if (std::string problem = icc_output_base_problem(*bytes); !problem.empty()) {
+    unusable = true;
+    error = path + ": " + problem;
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 bool icc_output_profile_bytes(const pixel_chain& chain, int size, std::string_view base_profile,

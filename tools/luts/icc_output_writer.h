@@ -7,6 +7,8 @@
 // printer.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,9 @@ constexpr int icc_output_default_size = 65;
 // four axes keep it small.
 constexpr int icc_output_reverse_size = 17;
 
+// Printer profiles run to a few MiB (a 33-point CMYK table is 2 MiB a rendering intent).
+constexpr size_t icc_output_base_limit = size_t{64} << 20;
+
 // A version 4 output profile in the base profile's device space with a Lab connection space.
 // Its BToA0, BToA1 and BToA2 tags are each a 16-bit CLUT of `size` points per axis over Lab: a
 // node's Lab converted by `base_profile` (an ICC profile's bytes) with that tag's rendering
@@ -35,6 +40,12 @@ constexpr int icc_output_reverse_size = 17;
 // Why `base_profile` cannot be a printer's profile ("not an ICC profile LittleCMS reads", "a
 // profile that cannot be used for output ..."), or "" when it can.
 std::string icc_output_base_problem(std::string_view base_profile);
+
+// The printer's profile at `path` (at most icc_output_base_limit bytes), read and checked before
+// anything is written. On failure gives nullopt and sets `error` to "PATH: REASON"; `unusable`
+// tells a file that was read but is no printer's profile from one that could not be read.
+std::optional<std::string> read_output_base(const std::string& path, std::string& error,
+                                            bool& unusable);
 
 bool icc_output_profile_bytes(const pixel_chain& chain, int size, std::string_view base_profile,
                               std::string_view description, std::string& profile,

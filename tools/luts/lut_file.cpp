@@ -4,6 +4,7 @@
 #include "luts/cube_writer.h"
 #include "luts/hald_writer.h"
 #include "luts/icc_input_writer.h"
+#include "luts/icc_output_writer.h"
 #include "luts/icc_writer.h"
 
 namespace colorphrase::lut {
@@ -43,6 +44,23 @@ bool encode_lut_file(const std::string& format, const lut_grid& grid,
                            ? icc_input_profile_bytes(grid, description, bytes, error)
                            : icc_profile_bytes(grid, description, bytes, error);
   return encoded && sink(bytes, &error);
+}
+
+bool encode_lut_file(const pixel_chain& chain, const lut_request& request,
+                     const std::string& description, const file_sink& sink, std::string& error) {
+  if (request.format == "icc-output") {
+    if (request.truncating) {
+      error = "an icc-output profile is not made for truncating appliers";
+      return false;
+    }
+    std::string bytes;
+    return icc_output_profile_bytes(chain, request.size, request.base_profile, description, bytes,
+                                    error) &&
+           sink(bytes, &error);
+  }
+  lut_grid grid = sample_grid(chain, grid_points(request.format, request.size));
+  if (request.truncating) offset_for_truncating(grid);
+  return encode_lut_file(request.format, grid, description, sink, error);
 }
 
 }  // namespace colorphrase::lut

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/core_interface.h"
 #include "luts/lut_grid.h"
 
 namespace colorphrase::lut {
@@ -27,6 +28,23 @@ using file_sink = std::function<bool(std::string_view, std::string*)>;
 // with `error` set when encoding or the sink failed. (An "icc-output" profile is sampled over
 // its connection space, not over this grid: icc_output_writer.h.)
 bool encode_lut_file(const std::string& format, const lut_grid& grid,
+                     const std::string& description, const file_sink& sink, std::string& error);
+
+// What `colorphrase lut` bakes, checked by the front end that asks: `format` one of "cube",
+// "hald", "icc", "icc-input" and "icc-output"; `size` within that format's limits (the level for
+// "hald"); `truncating` for appliers that cut 8-bit results down (not for "icc-output", whose
+// tables are sampled over its connection space); `base_profile` the printer profile's bytes,
+// for "icc-output" only (read_output_base).
+struct lut_request {
+  std::string format;
+  int size = 0;
+  bool truncating = false;
+  std::string_view base_profile;
+};
+
+// Samples `chain` as `request` says and hands the file to `sink`; false with `error` set when
+// encoding or the sink failed.
+bool encode_lut_file(const pixel_chain& chain, const lut_request& request,
                      const std::string& description, const file_sink& sink, std::string& error);
 
 }  // namespace colorphrase::lut
