@@ -12,7 +12,8 @@ C library's ``process_mimic_data`` gives it. ::
 
 - :class:`Adjustment`, :func:`apply`: the pass over images.
 - :func:`explain`, :func:`vocabulary`: how a phrase is read, and what may be said.
-- :func:`lut`, :meth:`Adjustment.write_lut`: the adjustment as a grid, or a Cube/Hald/ICC file.
+- :func:`lut`, :meth:`Adjustment.write_lut`: the adjustment as a grid, or a Cube/Hald/ICC file
+  (device link, input profile, or a printer's output profile with it baked in).
 - :func:`read_preset`, :func:`presets`, :meth:`Adjustment.from_preset`: named settings kept in
   ``.preset`` files, shared with the command line and the CUPS filter.
 - ``colorphrase.dask`` (imported on its own): chunked arrays and folders of files on a Dask

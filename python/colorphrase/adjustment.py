@@ -227,22 +227,31 @@ class Adjustment:
         format: str = "cube",
         size: Optional[int] = None,
         applier: str = "rounding",
+        base: Optional[Union[str, "os.PathLike[str]"]] = None,
     ) -> None:
         """Writes the adjustment as the file ``colorphrase lut --format FORMAT`` writes.
 
         Args:
             path: the file; written to a temporary file beside it and renamed into place, so a
                 failure leaves no partial file and an existing file stays as it was.
-            format: "cube" (Cube 3D LUT), "hald" (Hald CLUT PNG) or "icc" (ICC device link).
-            size: points per axis (cube 2-256, icc 2-255, default 33), or for "hald" the level
-                (2-16, level L has L*L points per axis, default 8).
+            format: "cube" (Cube 3D LUT), "hald" (Hald CLUT PNG), "icc" (ICC device link),
+                "icc-input" (ICC input profile: the adjustment followed by sRGB, for
+                Ghostscript's ``-sDefaultRGBProfile``) or "icc-output" (the printer profile
+                ``base`` with the adjustment baked in, for CUPS's ``*cupsICCProfile``).
+            size: points per axis (cube 2-256; icc and icc-input 2-255, default 33; icc-output
+                2-255, default 65), or for "hald" the level (2-16, level L has L*L points per
+                axis, default 8).
             applier: "rounding" for appliers that round to the nearest level (LittleCMS,
                 ImageMagick to TIFF, FFmpeg on 16-bit pictures), "truncating" for those that cut
-                8-bit results down (``colorphrase lut --for``).
+                8-bit results down (``colorphrase lut --for``; not for "icc-output").
+            base: for "icc-output" only, and needed there: the printer's ICC profile (RGB, CMYK
+                or grey; ``--base``). A file that is no printer's profile (a device link, an
+                input profile, not ICC at all) raises ValueError, one that cannot be read
+                OSError, before anything is written.
         """
         from .luts import write_lut
 
-        write_lut(self, path, format, size, applier)
+        write_lut(self, path, format, size, applier, base)
 
     # Copies and workers.
 

@@ -17,7 +17,11 @@ _LIMITS = {
     "cube": "a Cube LUT has {} to {} points per axis",
     "hald": "a Hald CLUT's level is {} to {}",
     "icc": "an ICC device link has {} to {} points per axis",
+    "icc-input": "an ICC profile's table has {} to {} points per axis",
+    "icc-output": "an ICC profile's table has {} to {} points per axis",
 }
+
+PathLike = Union[str, "os.PathLike[str]"]
 
 
 def _checked(adjustment: object) -> Adjustment:
@@ -68,22 +72,35 @@ def lut(
     return adjustment._pass.lut(_size(size, "cube"), _truncating(applier))
 
 
+def _file_name(path: PathLike) -> str:
+    name = os.fspath(path)
+    return name if isinstance(name, str) else os.fsdecode(name)
+
+
 def write_lut(
     adjustment: Adjustment,
-    path: Union[str, "os.PathLike[str]"],
+    path: PathLike,
     format: str = "cube",
     size: Optional[int] = None,
     applier: str = "rounding",
+    base: Optional[PathLike] = None,
 ) -> None:
     """Writes ``adjustment`` as a Cube, Hald or ICC file; see :meth:`Adjustment.write_lut`."""
     adjustment = _checked(adjustment)
     if format not in _native.lut_sizes:
-        raise ValueError(f"format {format!r}: accepted are 'cube', 'hald' and 'icc'")
+        raise ValueError(f"format {format!r}: accepted are 'cube', 'hald', 'icc', 'icc-input' "
+                         "and 'icc-output'")
+    if format == "icc-output" and base is None:
+        raise ValueError("format 'icc-output' needs base=, the path of the printer's ICC profile")
+    if format != "icc-output" and base is not None:
+        raise ValueError(f"base is for format 'icc-output' only, not {format!r}")
     size = _size(size, format)
     truncating = _truncating(applier)
-    path = os.fspath(path)
-    if not isinstance(path, str):
-        path = os.fsdecode(path)
+    if truncating and format == "icc-output":
+        raise ValueError("applier 'truncating' is not for format 'icc-output': the renderer "
+                         "that applies it rounds")
+    path = _file_name(path)
     if os.path.isdir(path):
         raise IsADirectoryError(f"{path}: is a directory")
-    adjustment._pass.write_lut(path, format, size, truncating)
+    adjustment._pass.write_lut(path, format, size, truncating,
+                               None if base is None else _file_name(base))

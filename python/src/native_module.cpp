@@ -26,6 +26,7 @@
 #include "file_functions.h"
 #include "luts/cube_writer.h"
 #include "luts/hald_writer.h"
+#include "luts/icc_output_writer.h"
 #include "luts/icc_writer.h"
 #include "luts/lut_file.h"
 #include "luts/lut_grid.h"
@@ -249,19 +250,39 @@ py::array_t<float> lut_array(const adjustment_pass& adjustment, int size, bool t
 }
 
 // Writes the file `colorphrase lut --format FORMAT --size SIZE` writes, through a temporary file
-// renamed into place. `size` is points per axis, or the level for "hald".
+// renamed into place. `size` is points per axis, or the level for "hald"; `base` the printer
+// profile of "icc-output", read and refused (ValueError) as `--base` is, before anything is
+// written.
 void write_lut(const adjustment_pass& adjustment, const std::string& path,
-               const std::string& format, int size, bool truncating) {
+               const std::string& format, int size, bool truncating,
+               const std::optional<std::string>& base) {
+  std::string base_profile;
+  std::string error;
+  if (base) {
+    bool unusable = false;
+    auto bytes = lut::read_output_base(*base, error, unusable);
+    if (!bytes) {
+      PyErr_SetString(unusable ? PyExc_ValueError : PyExc_OSError, ("base " + error).c_str());
+      throw py::error_already_set();
+    }
+    base_profile = std::move(*bytes);
+  }
   const std::string description =
       lut::describe_adjustment(adjustment.phrase(), adjustment.has_mimic(), adjustment.has_tone());
-  const lut::lut_grid grid = sampled(adjustment, lut::grid_points(format, size), truncating);
-  tools::atomic_file file(path);
-  std::string error;
-  const auto to_file = [&](std::string_view piece, std::string* why) {
-    return file.write(piece, why);
-  };
-  if (!file.open(&error) || !lut::encode_lut_file(format, grid, description, to_file, error) ||
-      !file.commit(&error)) {
+  const lut::lut_request request{format, size, truncating, base_profile};
+  bool written = false;
+  {
+    py::gil_scoped_release unlocked;
+    tools::atomic_file file(path);
+    const auto to_file = [&](std::string_view piece, std::string* why) {
+      return file.write(piece, why);
+    };
+    written =
+        file.open(&error) &&
+        lut::encode_lut_file(adjustment.pass().chain(), request, description, to_file, error) &&
+        file.commit(&error);
+  }
+  if (!written) {
     PyErr_SetString(PyExc_OSError, (path + ": cannot write: " + error).c_str());
     throw py::error_already_set();
   }
@@ -287,7 +308,7 @@ PYBIND11_MODULE(_native, module) {
            py::arg("threads"))
       .def("lut", &lut_array, py::arg("size"), py::arg("truncating"))
       .def("write_lut", &write_lut, py::arg("path"), py::arg("format"), py::arg("size"),
-           py::arg("truncating"))
+           py::arg("truncating"), py::arg("base"))
       .def(
           "apply_file",
           [](const adjustment_pass& adjustment, const std::string& source,
@@ -328,5 +349,8 @@ PYBIND11_MODULE(_native, module) {
   sizes["cube"] = py::make_tuple(lut::cube_min_size, lut::cube_max_size, lut::cube_default_size);
   sizes["hald"] = py::make_tuple(lut::hald_min_level, lut::hald_max_level, lut::hald_default_level);
   sizes["icc"] = py::make_tuple(lut::icc_min_size, lut::icc_max_size, lut::icc_default_size);
+  sizes["icc-input"] = py::make_tuple(lut::icc_min_size, lut::icc_max_size, lut::icc_default_size);
+  sizes["icc-output"] =
+      py::make_tuple(lut::icc_min_size, lut::icc_max_size, lut::icc_output_default_size);
   module.attr("lut_sizes") = sizes;
 }

@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 import colorphrase
-from conftest import MIMIC, TONE, random_image
+from conftest import MIMIC, TONE, random_image, run_program
 
 IMAGE = random_image(8, 9, 3, seed=1)
 
@@ -99,7 +99,7 @@ def test_bad_lut_requests(tmp_path):
         colorphrase.lut("Make reds more vivid.")
     with pytest.raises(ValueError, match="nothing to bake"):
         colorphrase.lut(colorphrase.Adjustment())
-    with pytest.raises(ValueError, match="'cube', 'hald' and 'icc'"):
+    with pytest.raises(ValueError, match="'cube', 'hald', 'icc', 'icc-input' and 'icc-output'"):
         adjustment.write_lut(tmp_path / "x.lut", format="3dl")
     with pytest.raises(ValueError, match="level is 2 to 16"):
         adjustment.write_lut(tmp_path / "x.png", format="hald", size=17)
@@ -110,3 +110,45 @@ def test_bad_lut_requests(tmp_path):
     with pytest.raises(OSError, match="cannot write"):
         adjustment.write_lut(tmp_path / "missing" / "x.cube")
     assert list(tmp_path.iterdir()) == []
+
+
+PRINTER = "/usr/share/color/icc/ghostscript/default_rgb.icc"
+
+
+@pytest.mark.parametrize("arguments, words", [
+    (dict(format="icc-output"), "'icc-output' needs base="),
+    (dict(format="icc", base=PRINTER), "base is for format 'icc-output' only, not 'icc'"),
+    (dict(format="cube", base=PRINTER), "base is for format 'icc-output' only, not 'cube'"),
+    (dict(format="icc-output", base=PRINTER, applier="truncating"), "'truncating' is not for"),
+    (dict(format="icc-output", base=PRINTER, size=256), "table has 2 to 255 points"),
+    (dict(format="icc-input", size=1), "table has 2 to 255 points"),
+])
+def test_bad_printer_profile_requests(tmp_path, arguments, words):
+    with pytest.raises(ValueError, match=words):
+        colorphrase.Adjustment(tone=TONE).write_lut(tmp_path / "x.icc", **arguments)
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_a_base_that_is_no_printer_profile_is_refused_as_the_program_refuses_it(tmp_path):
+    adjustment = colorphrase.Adjustment(tone=TONE)
+    inputs = tmp_path / "inputs"
+    inputs.mkdir()
+    adjustment.write_lut(inputs / "link.icc", format="icc", size=3)
+    adjustment.write_lut(inputs / "input.icc", format="icc-input", size=3)
+    (inputs / "empty.icc").write_bytes(b"")
+    adjustment.write_lut(inputs / "lut.cube", size=2)
+    output = tmp_path / "printer.icc"
+    output.write_bytes(b"old contents")
+    for name, error in [("link.icc", ValueError), ("input.icc", ValueError),
+                        ("empty.icc", ValueError), ("lut.cube", ValueError),
+                        ("missing.icc", OSError), (".", OSError)]:
+        base = inputs / name
+        with pytest.raises(error) as raised:
+            adjustment.write_lut(output, format="icc-output", base=base)
+        refused = run_program("lut", "--tone", ",".join(map(str, TONE)), "--format", "icc-output",
+                              "--base", base, output, check=False)
+        assert refused.returncode == 1
+        # The program's words, from its "--base ..." on.
+        assert f"colorphrase: error: --{raised.value}\n" == refused.stderr, name
+        assert output.read_bytes() == b"old contents"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["inputs", "printer.icc"]

@@ -2,6 +2,7 @@
 """explain(), vocabulary() and the LUT files are those of the colorphrase program."""
 
 import json
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -76,23 +77,44 @@ def _program_options(inputs):
 
 def _dateless(data, format):
     # An ICC header carries the second it was made (bytes 24-35) and, from it, the profile ID.
-    if format != "icc":
+    if not format.startswith("icc"):
         return data
     return data[:24] + bytes(12) + data[36:84] + bytes(16) + data[100:]
 
 
-@pytest.mark.parametrize("format, size, applier", [
-    ("cube", None, "rounding"), ("cube", 5, "truncating"), ("hald", 2, "rounding"),
-    ("icc", 9, "rounding"), ("icc", 5, "truncating"),
+# Printer profiles of Ghostscript's package, one of each device space.
+PRINTERS = "/usr/share/color/icc/ghostscript"
+
+
+@pytest.mark.parametrize("format, size, applier, base", [
+    ("cube", None, "rounding", None), ("cube", 5, "truncating", None),
+    ("hald", 2, "rounding", None), ("icc", 9, "rounding", None), ("icc", 5, "truncating", None),
+    ("icc-input", 9, "rounding", None), ("icc-input", 5, "truncating", None),
+    ("icc-output", 9, "rounding", "default_rgb.icc"),
+    ("icc-output", 5, "rounding", "default_cmyk.icc"),
+    ("icc-output", 7, "rounding", "default_gray.icc"),
 ])
 @pytest.mark.parametrize("inputs", INPUTS, ids=lambda i: "+".join(i))
-def test_write_lut_writes_the_programs_file(tmp_path, inputs, format, size, applier):
+def test_write_lut_writes_the_programs_file(tmp_path, inputs, format, size, applier, base):
     ours, theirs = tmp_path / "ours", tmp_path / "theirs"
-    colorphrase.Adjustment(**inputs).write_lut(ours, format=format, size=size, applier=applier)
+    printer = {} if base is None else {"base": Path(PRINTERS) / base}
+    colorphrase.Adjustment(**inputs).write_lut(ours, format=format, size=size, applier=applier,
+                                               **printer)
     run_program("lut", *_program_options(inputs), "--format", format, "--for", applier,
-                *(["--size", size] if size else []), theirs)
+                *(["--size", size] if size else []),
+                *(["--base", printer["base"]] if printer else []), theirs)
     assert _dateless(ours.read_bytes(), format) == _dateless(theirs.read_bytes(), format)
     assert sorted(p.name for p in tmp_path.iterdir()) == ["ours", "theirs"]
+
+
+def test_icc_output_at_its_default_size_is_the_programs(tmp_path):
+    # 65 points per axis unless told: the default is the program's too.
+    adjustment = colorphrase.Adjustment(PHRASE)
+    adjustment.write_lut(tmp_path / "ours", "icc-output", base=f"{PRINTERS}/default_rgb.icc")
+    run_program("lut", "--phrase", PHRASE, "--format", "icc-output", "--base",
+                f"{PRINTERS}/default_rgb.icc", tmp_path / "theirs")
+    ours, theirs = ((tmp_path / name).read_bytes() for name in ("ours", "theirs"))
+    assert _dateless(ours, "icc") == _dateless(theirs, "icc")
 
 
 def test_lut_array_holds_the_cube_files_values(tmp_path):
