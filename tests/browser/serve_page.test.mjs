@@ -298,18 +298,37 @@ test('an image picked from disk is opened and previewed', async () => {
   await screenshot('picked-image');
 });
 
-test('the .cube download is the file colorphrase lut writes', async () => {
-  const downloaded = page.waitForEvent('download');
-  await page.click('button[data-download=cube]');
-  const download = await downloaded;
-  const saved = join(shots, 'page.cube');
-  await download.saveAs(saved);
-  assert.equal(download.suggestedFilename(), 'colorphrase.cube');
-  const reference = join(shots, 'reference.cube');
-  run(['lut', '--phrase', 'Make reds a lot more vivid.', '--tone', '0,0.3,0,0,0,0', '--format', 'cube', reference]);
-  assert.ok(readFileSync(saved).equals(readFileSync(reference)), 'the same bytes as colorphrase lut');
-  await screenshot('downloaded-cube');
-});
+// An ICC header carries the second it was made (bytes 24 to 35) and, from it, the profile ID
+// (bytes 84 to 99): two profiles made a second apart differ there only.
+function dateless(bytes, format) {
+  if (!format.startsWith('icc')) return bytes;
+  const copy = Buffer.from(bytes);
+  copy.fill(0, 24, 36);
+  copy.fill(0, 84, 100);
+  return copy;
+}
+
+// The page's LUT downloads, each the file `colorphrase lut` writes for the page's settings.
+const lutDownloads = [
+  {format: 'cube', file: 'colorphrase.cube', shot: 'downloaded-cube'},
+  {format: 'icc-input', file: 'colorphrase-input.icc', shot: 'downloaded-icc-input'},
+];
+
+for (const {format, file, shot} of lutDownloads) {
+  test(`the ${format} download is the file colorphrase lut writes`, async () => {
+    const downloaded = page.waitForEvent('download');
+    await page.click(`button[data-download=${format}]`);
+    const download = await downloaded;
+    const saved = join(shots, `page.${format}`);
+    await download.saveAs(saved);
+    assert.equal(download.suggestedFilename(), file);
+    const reference = join(shots, `reference.${format}`);
+    run(['lut', '--phrase', 'Make reds a lot more vivid.', '--tone', '0,0.3,0,0,0,0', '--format', format, reference]);
+    assert.ok(dateless(readFileSync(saved), format).equals(dateless(readFileSync(reference), format)),
+      'the same bytes as colorphrase lut');
+    await screenshot(shot);
+  });
+}
 
 test('the address reproduces the page', async () => {
   const link = page.url();

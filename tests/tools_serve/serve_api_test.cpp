@@ -360,6 +360,8 @@ TEST_F(ServeApi, DownloadsAreTheFilesOfTheOtherCommands) {
       {"cube", {"--phrase", phrase, "--format", "cube"}},
       {"hald", {"--phrase", phrase, "--format", "hald"}},
       {"icc", {"--phrase", phrase, "--format", "icc"}},
+      {"icc-input", {"--phrase", phrase, "--format", "icc-input"}},
+      {"icc-input", {"--tone", "0.1,0.2,0,0,0,0", "--format", "icc-input"}},
       {"cube", {"--tone", "0.1,0.2,0,0,0,0", "--format", "cube"}},
   };
   for (const auto& c : cases) {
@@ -380,7 +382,7 @@ TEST_F(ServeApi, DownloadsAreTheFilesOfTheOtherCommands) {
               std::string::npos);
     std::string served = result->body;
     std::string written = read_file(reference);
-    if (std::string(c.format) == "icc" && served.size() >= 100 && written.size() >= 100) {
+    if (std::string(c.format).starts_with("icc") && served.size() >= 100 && written.size() >= 100) {
       // An ICC header carries the time it was made (bytes 24 to 35) and, after it, a digest of
       // the whole profile (bytes 84 to 99): two files made a second apart differ there only.
       for (std::string* profile : {&served, &written}) {

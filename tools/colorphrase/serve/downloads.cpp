@@ -14,7 +14,6 @@
 #include "luts/hald_writer.h"
 #include "luts/icc_writer.h"
 #include "luts/lut_file.h"
-#include "luts/lut_grid.h"
 
 namespace colorphrase::serve {
 
@@ -35,6 +34,8 @@ const format_entry formats[] = {
     {"cube", "text/plain; charset=utf-8", "colorphrase.cube", std::nullopt, lut::cube_default_size},
     {"hald", "image/png", "colorphrase-hald.png", std::nullopt, lut::hald_default_level},
     {"icc", "application/vnd.iccprofile", "colorphrase.icc", std::nullopt, lut::icc_default_size},
+    {"icc-input", "application/vnd.iccprofile", "colorphrase-input.icc", std::nullopt,
+     lut::icc_default_size},
     {"preset", "text/plain; charset=utf-8", "preset.txt"},
     {"tone", "text/plain; charset=utf-8", "tone.txt"},
     {"mimic", "text/plain; charset=utf-8", "mimic.txt"},
@@ -155,11 +156,9 @@ download_file make_download(const stored_image& image, const tools::adjustment_i
   const prepared_pass pass = tools::prepare_pass(inputs);
   const std::string description =
       lut::describe_adjustment(inputs.phrase, inputs.mimic.has_value(), inputs.tone.has_value());
-  const lut::lut_grid grid =
-      lut::sample_grid(pass.chain(), lut::grid_points(format, entry->lut_size));
   std::string error;
   const bool encoded = lut::encode_lut_file(
-      format, grid, description,
+      pass.chain(), {format, entry->lut_size, false, {}}, description,
       [&](std::string_view piece, std::string*) {
         file.bytes.append(piece);
         return true;

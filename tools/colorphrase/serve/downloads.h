@@ -20,8 +20,9 @@ struct download_file {
   std::string member;  // the request member the error is about, if any
 };
 
-// The formats: "png", "jpeg", "tiff" (the image at full size), "cube", "hald", "icc" (at the
-// sizes `colorphrase lut` uses by default, byte for byte its files), "preset" (the phrase, for
+// The formats: "png", "jpeg", "tiff" (the image at full size), "cube", "hald", "icc",
+// "icc-input" (at the sizes `colorphrase lut` uses by default, byte for byte its files; not
+// "icc-output", which needs the printer's profile), "preset" (the phrase, for
 // --phrase-file), "tone" and "mimic" (number files for --tone and --mimic). Any other format is
 // refused (400) with the list. "preset-file" is the settings as a NAME.preset file
 // (docs/presets.md) under the name and description in `label`.
