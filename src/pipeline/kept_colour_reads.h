@@ -82,7 +82,7 @@ template <class ColoursOf>
 inline kept_block read_kept_block(const uint32_t* words, int first, int count, ColoursOf colours_of,
                                   uint32_t* unknown, uint16_t* unknown_at, int& missing) {
   const int n = count - first < 16 ? count - first : 16;
-  const __mmask16 valid = static_cast<__mmask16>((uint32_t{1} << n) - 1);
+  const __mmask16 valid = first_lanes(n);
   const __m512i colour = colours_of(n);
   const __m512i word = gather_kept(words, valid, colour);
   const __mmask16 known =
@@ -121,23 +121,24 @@ int read_kept_interleaved(const uint32_t* words, const uint8_t* source, uint8_t*
   int missing = 0;
   int i = 0;
 #if defined(__AVX512F__)
-  const auto pixel_bytes_of = [](int n) {
-    return static_cast<__mmask64>((uint64_t{1} << (3 * n)) - 1);
-  };
   for (; i < count; i += 16) {
     const uint8_t* s = source + size_t{3} * i;
+    uint8_t* d = destination + size_t{3} * i;
+    // Both streams: measured faster than the source alone, which was faster than neither.
+    prefetch_pixels_ahead(s);
+    prefetch_pixels_ahead(d);
     // A whole register is read where 64 bytes remain (the 16 past the block are unused): a
     // masked load is several times slower on some processors.
     const auto colours_of = [&](int n) {
       return pixel_words(count - i >= 22 ? _mm512_loadu_si512(s)
-                                         : _mm512_maskz_loadu_epi8(pixel_bytes_of(n), s));
+                                         : _mm512_maskz_loadu_epi8(first_bytes(3 * n), s));
     };
     const kept_block block =
         read_kept_block(words, i, count, colours_of, unknown, unknown_at, missing);
-    __mmask64 written = pixel_bytes_of(block.pixels);
+    __mmask64 written = first_bytes(3 * block.pixels);
     if (!block.all_known)
       written &= _mm512_movepi8_mask(pixel_bytes(_mm512_movm_epi32(block.known)));
-    _mm512_mask_storeu_epi8(destination + size_t{3} * i, written, pixel_bytes(block.word));
+    _mm512_mask_storeu_epi8(d, written, pixel_bytes(block.word));
   }
 #elif defined(__AVX2__)
   // Eight pixels are six words.

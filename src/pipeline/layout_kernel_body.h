@@ -189,10 +189,6 @@ inline void store_plane(uint8_t* p, __m512i words, int n) {
     _mm_mask_storeu_epi8(p, first_lanes(n), bytes);
 }
 
-// How far ahead of the collection consecutive pixels are prefetched (measured: 2048 bytes
-// beat 512, and 1536 to 3072 bytes are within noise).
-constexpr uintptr_t interleaved_prefetch_bytes = 2048;
-
 struct lane_interleaved_pixels {
   static int collect(const uint8_t* source, int count, uint32_t* colours, uint16_t* result_of,
                      int distinct, uint32_t& last_colour) {
@@ -200,13 +196,8 @@ struct lane_interleaved_pixels {
     int n = 0;
     for (int i = 0; i < count; i += 16) {
       n = count - i < 16 ? count - i : 16;
-      // The processor's own prefetch runs too short a way ahead of one stream read at this rate
-      // (the collection waited on its loads); a prefetch never faults, so the address may pass
-      // the pixels' end.
-      const uintptr_t ahead = reinterpret_cast<uintptr_t>(source) + 3 * static_cast<uintptr_t>(i) +
-                              interleaved_prefetch_bytes;
-      // NOLINTNEXTLINE(performance-no-int-to-ptr)
-      _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+      // The collection waited on its loads without it.
+      prefetch_pixels_ahead(source + size_t{3} * i);
       const __m512i colour = pixel_words(source + size_t{3} * i, n);
       distinct = take_colours(colour, _mm512_maskz_alignr_epi32(all, colour, before, 15),
                               first_lanes(n), colours, result_of + i, distinct);

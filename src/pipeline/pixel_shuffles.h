@@ -35,6 +35,17 @@ constexpr lane_mask all = 0xffff;
 inline lane_mask first_lanes(int n) { return static_cast<lane_mask>((1u << n) - 1); }
 inline __mmask64 first_bytes(int n) { return (__mmask64{1} << n) - 1; }
 
+// How far ahead of their reads consecutive three-byte pixels are prefetched: the processor's own
+// prefetch runs too short a way ahead of one stream read at this rate (measured on the
+// collection: 2048 bytes beat 512, and 1536 to 3072 bytes are within noise). A prefetch never
+// faults, so the address may pass the pixels' end.
+constexpr uintptr_t interleaved_prefetch_bytes = 2048;
+inline void prefetch_pixels_ahead(const uint8_t* pixels) {
+  const uintptr_t ahead = reinterpret_cast<uintptr_t>(pixels) + interleaved_prefetch_bytes;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+}
+
 // The colours of 16 pixels whose 48 bytes begin `bytes`: each 128-bit lane takes the 12 bytes
 // of its four pixels, then a byte shuffle makes words.
 inline __m512i pixel_words(__m512i bytes) {
