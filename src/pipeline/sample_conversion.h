@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -21,15 +22,51 @@ inline constexpr std::array<float, 256> byte_channel_table = [] {
 
 inline float byte_to_channel(uint8_t v) { return byte_channel_table[v]; }
 
-// Nearest byte, halves up. Channels outside [0, 1] saturate rather than wrap, so a bright pixel
-// never prints black; NaN gives 0. Returns the byte as an int32 (one per lane for a batch).
-// Clamping the channel first gives the same bytes as saturating the rounded value (every
-// channel from 1 up to the rounding edge already gives 255) and keeps the conversion in range.
+// A float's bits as an unsigned word, and such a word as a signed one (one per lane for a
+// batch). The batch forms are casts of the register, which std::bit_cast would make a function
+// shared between the sets' units where it is not inlined.
+typedef uint32_t word_lanes __attribute__((vector_size(lane_count * sizeof(uint32_t))));
+inline uint32_t word_bits(float x) { return std::bit_cast<uint32_t>(x); }
+inline word_lanes word_bits(float_lanes x) { return reinterpret_cast<word_lanes>(x); }
+inline int32_t signed_word(uint32_t w) { return static_cast<int32_t>(w); }
+inline mask_lanes signed_word(word_lanes w) { return reinterpret_cast<mask_lanes>(w); }
+
+// a >> s, and 0 for s above 31 (what the sets' variable shifts give), lane by lane.
+inline uint32_t shift_right_or_zero(uint32_t a, uint32_t s) { return s < 32 ? a >> s : 0; }
+inline word_lanes shift_right_or_zero(word_lanes a, word_lanes s) {
+#if defined(__AVX512F__)
+  // The masked form with every lane: the plain one leaves a register undefined, which GCC warns
+  // about.
+  return reinterpret_cast<word_lanes>(
+      _mm512_maskz_srlv_epi32(0xffff, reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(s)));
+#elif defined(__AVX2__)
+  return reinterpret_cast<word_lanes>(
+      _mm256_srlv_epi32(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(s)));
+#else
+  for (int i = 0; i < lane_count; ++i) a[i] = shift_right_or_zero(a[i], s[i]);
+  return a;
+#endif
+}
+
+// Nearest byte, halves up: the truncation of c * 255 + 0.5 in double for the channel c in
+// [0, 1]. Channels outside [0, 1] saturate rather than wrap, so a bright pixel never prints
+// black; NaN gives 0. Returns the byte as an int32 (one per lane for a batch). Clamping the
+// channel first gives the same bytes as saturating the rounded value (every channel from 1 up to
+// the rounding edge already gives 255).
+//
+// The double sum is exact, so the byte is floor(255 c + 1/2), made here from the float's bits
+// without the double's conversions: c = m 2^(e - 150) with the significand m (the leading bit
+// set) and the biased exponent e, so q = floor(2 * 255 c) = 255 m >> (149 - e) (255 m < 2^32)
+// and the byte is (q + 1) >> 1. Below 2^-9, where every byte is 0, the shift passes 31 and gives
+// 0 (+0 is such a channel). The tests compare every float from 2^-9 to 1.
 template <class F>
 inline auto channel_to_byte_value(F x) {
   const F zero = splat<F>(0.0f), one = splat<F>(1.0f);
   const F clamped = select(x > zero, select(x < one, x, one), zero);
-  return truncate_to_int(widen(clamped) * 255.0 + 0.5);
+  const auto bits = word_bits(clamped);
+  const auto twice =
+      shift_right_or_zero(((bits & 0x7fffffu) | 0x800000u) * 255u, 149u - (bits >> 23));
+  return signed_word((twice + 1u) >> 1);
 }
 
 inline uint8_t channel_to_byte(float x) { return static_cast<uint8_t>(channel_to_byte_value(x)); }

@@ -2,6 +2,7 @@
 // The exported pass: addressing of the pointer slots, sample conversion, exported helpers.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -50,6 +51,24 @@ TEST(SampleConversion, NearestByteInsideSaturatesOutside) {
     const int truncated = static_cast<int32_t>(static_cast<double>(x) * 255.0 + 0.5) & 0xff;
     ASSERT_EQ(channel_to_byte(x), truncated) << x;
   }
+}
+
+// The byte is made from the channel's bits, not from the double product it rounds: the two
+// agree on every float from 2^-9 (the first that can round up to 1) to 1, and below it.
+TEST(SampleConversion, BitsGiveTheDoubleProductsByteForEveryFloat) {
+  const auto double_byte = [](float x) {
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
+    return static_cast<int32_t>(static_cast<double>(x) * 255.0 + 0.5);
+  };
+  const uint32_t first = std::bit_cast<uint32_t>(0x1p-9f), last = std::bit_cast<uint32_t>(1.0f);
+  int differ = 0;
+  for (uint32_t bits = first; bits <= last; ++bits) {
+    const float x = std::bit_cast<float>(bits);
+    if (channel_to_byte(x) != double_byte(x) && ++differ <= 10) ADD_FAILURE() << x;
+  }
+  EXPECT_EQ(differ, 0);
+  for (const float x : {0x1p-9f * (1.0f - 0x1p-24f), 1e-3f, 1e-20f, 0x1p-126f, 0x1p-149f, 0.0f})
+    EXPECT_EQ(channel_to_byte(x), 0) << x;
 }
 
 // A set of planes: one byte per slot, with destination slots pointing into a separate buffer.
