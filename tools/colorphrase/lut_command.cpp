@@ -190,7 +190,7 @@ command_of<lut_arguments>::command_of(CLI::App& app) {
                   "rounding (default): for appliers that round to the nearest level\n"
                   "(LittleCMS, ImageMagick to TIFF, FFmpeg on 16-bit pictures); truncating:\n"
                   "values half a level higher, for appliers that cut 8-bit results down (FFmpeg's\n"
-                  "lut3d on 8-bit video, ImageMagick 6 writing an 8-bit PNG)")
+                  "lut3d on 8-bit video, ImageMagick 6 writing an 8-bit PNG); not for icc-output")
       ->check(CLI::IsMember({"rounding", "truncating"}));
   lut->add_flag("--strict", args->strict,
                 "Refuse a phrase that was not fully understood, and write nothing");
