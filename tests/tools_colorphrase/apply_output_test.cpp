@@ -114,17 +114,77 @@ TEST_F(running_output_test, a_temporary_left_by_sigkill_is_removed_by_the_next_r
   EXPECT_TRUE(fs::exists(path(other)));
 }
 
+// An uncompressed RGB TIFF of two flat pages of the sizes given: libvips holds the pages of an
+// image at one size, so the tool writes such a file page by page through libtiff.
+std::string two_size_tiff(int width1, int height1, int width2, int height2) {
+  std::string out = {'I', 'I', 42, 0, 0, 0, 0, 0};
+  auto add = [&out](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  size_t link = 4;  // where the offset of the next page's directory goes
+  for (const auto& [width, height] : {std::pair{width1, height1}, std::pair{width2, height2}}) {
+    const auto pixels_at = static_cast<uint32_t>(out.size());
+    const uint32_t pixel_bytes = static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * 3;
+    for (uint32_t i = 0; i < pixel_bytes; ++i) out += static_cast<char>(i % 3 == 0 ? 200 : 40);
+    const auto bits_at = static_cast<uint32_t>(out.size());
+    for (int band = 0; band < 4; ++band) add(8, 2);  // three used, one to keep the word even
+    const auto directory_at = static_cast<uint32_t>(out.size());
+    for (int i = 0; i < 4; ++i) out[link + i] = static_cast<char>((directory_at >> (8 * i)) & 0xff);
+    // tag, type (3 short, 4 long), count, value
+    const uint32_t entries[][4] = {
+        {256, 4, 1, static_cast<uint32_t>(width)},
+        {257, 4, 1, static_cast<uint32_t>(height)},
+        {258, 3, 3, bits_at},
+        {259, 3, 1, 1},
+        {262, 3, 1, 2},
+        {273, 4, 1, pixels_at},
+        {277, 3, 1, 3},
+        {278, 4, 1, static_cast<uint32_t>(height)},
+        {279, 4, 1, pixel_bytes},
+        {284, 3, 1, 1},
+    };
+    add(std::size(entries), 2);
+    for (const auto& [tag, type, count, value] : entries) {
+      add(tag, 2);
+      add(type, 2);
+      add(count, 4);
+      add(value, 4);  // a single short sits in the low bytes
+    }
+    link = out.size();
+    add(0, 4);
+  }
+  return out;
+}
+
+// A write the storage refuses is one line naming the output and the system's reason, not the
+// chain of messages of each layer that gave up (libvips, its saver, libtiff), and the old
+// output stays. Each saver, and the TIFF of pages of two sizes, written page by page.
 TEST_F(cli_test, a_file_size_limit_is_a_write_error_and_keeps_the_old_output) {
   ASSERT_TRUE(save(make_pixels(400, 400, 3), path("in.png")));
-  write_file(path("out.png"), "previous contents");
-  const run_result result =
-      run({"apply", path("in.png"), path("out.png"), "-q"}, "/dev/null", "ulimit -f 40;");
-  EXPECT_EQ(result.code, 3) << result.err;
-  EXPECT_NE(result.err.find("out.png: cannot write"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
-  EXPECT_EQ(result.err.find(".tmp-"), std::string::npos) << result.err;
-  EXPECT_EQ(read_whole_file(path("out.png")), "previous contents");
-  EXPECT_EQ(stray_files({"in.png", "out.png"}), std::vector<std::string>{});
+  write_file(path("pages.tif"), two_size_tiff(400, 400, 500, 300));
+  for (const auto& [input, output] :
+       {std::pair{"in.png", "out.png"}, std::pair{"in.png", "out.jpg"},
+        std::pair{"in.png", "out.tif"}, std::pair{"in.png", "out.webp"},
+        std::pair{"pages.tif", "out.tif"}}) {
+    SCOPED_TRACE(std::string(input) + " -> " + output);
+    for (const bool existed : {true, false}) {
+      if (existed)
+        write_file(path(output), "previous contents");
+      else
+        fs::remove(path(output));
+      const run_result result =
+          run({"apply", path(input), path(output), "-q"}, "/dev/null", "ulimit -f 40;");
+      EXPECT_EQ(result.code, 3) << result.err;
+      EXPECT_EQ(result.err, "colorphrase: error: " + path(output).string() +
+                                ": cannot write: File too large" +
+                                (existed ? " (the file there is kept as it was)" : "") + "\n");
+      if (existed)
+        EXPECT_EQ(read_whole_file(path(output)), "previous contents");
+      else
+        EXPECT_FALSE(fs::exists(path(output)));
+      EXPECT_EQ(stray_files({"in.png", "pages.tif", output}), std::vector<std::string>{});
+    }
+  }
 }
 
 struct name_case {

@@ -247,4 +247,19 @@ TEST_F(atomic_file_test, open_fails_in_a_missing_directory) {
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }
 
+// The folder removed while the file was written (the temporary with it): the commit says so, not
+// "No such file or directory".
+TEST_F(atomic_file_test, a_folder_removed_during_the_write_is_named_as_the_cause) {
+  const fs::path folder = dir_ / "gone";
+  fs::create_directory(folder);
+  atomic_file file(folder / "out.png");
+  std::string error;
+  ASSERT_TRUE(file.open(&error)) << error;
+  ASSERT_TRUE(file.write("new", &error)) << error;
+  fs::remove_all(folder);
+  EXPECT_FALSE(file.commit(&error));
+  EXPECT_EQ(error, "the folder " + folder.string() + " was removed while the file was written");
+  EXPECT_EQ(entries(), 0u);
+}
+
 }  // namespace

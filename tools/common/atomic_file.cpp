@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <system_error>
 #include <vector>
 
 namespace colorphrase::tools {
@@ -196,6 +197,12 @@ std::string atomic_file::name_target_in(std::string text) const {
   return text;
 }
 
+std::string atomic_file::failure_text(const std::string& reason) const {
+  std::error_code ec;
+  return reason +
+         (std::filesystem::exists(target_, ec) ? " (the file there is kept as it was)" : "");
+}
+
 bool atomic_file::write(std::string_view data, std::string* error) {
   if (fd_ < 0) {
     if (error != nullptr) *error = "file is not open";
@@ -231,7 +238,14 @@ bool atomic_file::commit(std::string* error) {
     return fail(errno_text(errno));
   }
   fd_ = -1;
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno_text(errno));
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int rename_error = errno;
+    std::filesystem::path directory = target_.parent_path();
+    std::error_code ec;
+    if (rename_error == ENOENT && !directory.empty() && !std::filesystem::exists(directory, ec))
+      return fail("the folder " + directory.string() + " was removed while the file was written");
+    return fail(errno_text(rename_error));
+  }
   release_slot(slot_);
   slot_ = -1;
   temporary_.clear();

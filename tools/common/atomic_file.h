@@ -48,6 +48,10 @@ class atomic_file {
   // Removes the temporary file; the target is left as it was.
   void discard() noexcept;
 
+  // `reason` for a write that failed, followed by " (the file there is kept as it was)" when the
+  // target exists: a write that fails never reaches it.
+  std::string failure_text(const std::string& reason) const;
+
   // `text` with every mention of the temporary file's path or name replaced by the target's, so
   // that a message from a library that wrote the temporary names the file the user asked for.
   std::string name_target_in(std::string text) const;

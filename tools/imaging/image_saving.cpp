@@ -14,6 +14,7 @@
 
 #include "common/atomic_file.h"
 #include "common/terminal_text.h"
+#include "imaging/vips_support.h"
 
 namespace colorphrase::tools {
 
@@ -106,6 +107,25 @@ std::string without_saver_complaints(const std::string& error, const std::string
         part.find("unable to write") == std::string::npos)
       cause += (cause.empty() ? "" : "; ") + part;
     start = end + 2;
+  }
+  return cause;
+}
+
+// The system's reason a write to the file failed, when libvips' messages hold one: each of its
+// layers adds its own line ("write error", the saver's complaint, "unix error: ..."), and only
+// the reason tells the user what to do. Empty when the storage is not the cause. Only reasons
+// that no read gives are taken: a missing or forbidden file named in save options (a profile,
+// say) keeps libvips' message, which names that file.
+std::string storage_cause(const std::string& error) {
+  std::string cause;
+  size_t first = std::string::npos;
+  for (const int code : {ENOSPC, EDQUOT, EFBIG, EROFS}) {
+    const std::string text = std::strerror(code);
+    const size_t at = error.find(text);
+    if (at < first) {
+      first = at;
+      cause = text;
+    }
   }
   return cause;
 }
@@ -226,8 +246,14 @@ save_outcome save_image(image_ref image, const std::string& output,
     outcome.code = outcome.input_failed ? exit_input : exit_output;
     outcome.error =
         outcome.input_failed ? without_saver_complaints(error, fs::path(path).filename()) : error;
+    const std::string cause = storage_cause(error);
+    const bool storage_failed = !cause.empty() && !outcome.input_failed && !outcome.out_of_memory &&
+                                !outcome.threads_failed;
+    if (storage_failed) outcome.error = file.failure_text(cause);
     file.discard();
     image.reset();
+    // What the saver logged as it gave up ("not enough data") follows from that cause.
+    if (storage_failed) take_vips_log();
     if (outcome.input_failed && check_input) add_reason(check_input(), &outcome.error);
     return outcome;
   }

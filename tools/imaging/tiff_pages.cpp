@@ -4,8 +4,10 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "imaging/profile_keeping.h"
@@ -40,6 +42,7 @@ tmsize_t write_fd(thandle_t handle, void* data, tmsize_t size) {
   while (done < size) {
     const ssize_t written =
         ::write(writer_of(handle)->descriptor(), bytes + done, static_cast<size_t>(size - done));
+    if (written < 0) writer_of(handle)->note_write_error(errno);
     if (written <= 0) return written < 0 ? -1 : done;
     done += written;
   }
@@ -73,6 +76,11 @@ tiff_page_writer::~tiff_page_writer() {
   if (tiff_ != nullptr) TIFFCleanup(as_tiff(tiff_));
 }
 
+std::string tiff_page_writer::failure(const char* fallback) const {
+  if (write_error_ != 0) return file_.failure_text(std::strerror(write_error_));
+  return error_.empty() ? fallback : error_;
+}
+
 bool tiff_page_writer::open(std::string* error) {
   std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
                                                                            TIFFOpenOptionsFree);
@@ -84,7 +92,7 @@ bool tiff_page_writer::open(std::string* error) {
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quiet, nullptr);
   tiff_ = TIFFClientOpenExt(file_.target().c_str(), "w", this, read_fd, write_fd, seek_fd,
                             close_nothing, size_fd, map_nothing, unmap_nothing, options.get());
-  if (tiff_ == nullptr) *error = error_.empty() ? "cannot start the TIFF writer" : error_;
+  if (tiff_ == nullptr) *error = failure("cannot start the TIFF writer");
   return tiff_ != nullptr;
 }
 
@@ -119,11 +127,11 @@ bool tiff_page_writer::add_page(VipsImage* page, std::string* error) {
   TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, static_cast<uint32_t>(FILETYPE_PAGE));
   for (int y = 0; y < height; ++y)
     if (TIFFWriteScanline(tiff, VIPS_IMAGE_ADDR(page, 0, y), static_cast<uint32_t>(y), 0) != 1) {
-      *error = error_.empty() ? "cannot write a row" : error_;
+      *error = failure("cannot write a row");
       return false;
     }
   if (TIFFWriteDirectory(tiff) != 1) {
-    *error = error_.empty() ? "cannot write a page" : error_;
+    *error = failure("cannot write a page");
     return false;
   }
   return true;
@@ -134,7 +142,7 @@ bool tiff_page_writer::finish(std::string* error) {
   tiff_ = nullptr;
   const int flushed = TIFFFlush(tiff);
   TIFFCleanup(tiff);
-  if (flushed != 1) *error = error_.empty() ? "cannot finish the file" : error_;
+  if (flushed != 1) *error = failure("cannot finish the file");
   return flushed == 1;
 }
 

@@ -28,6 +28,8 @@ class tiff_page_writer {
   bool finish(std::string* error);
 
   std::string& error_text() { return error_; }
+  // A write to the file failed with this errno: that is the cause whatever libtiff says.
+  void note_write_error(int error_number) { write_error_ = error_number; }
   int descriptor() const { return file_.descriptor(); }
 
  private:
@@ -36,6 +38,11 @@ class tiff_page_writer {
   uint16_t predictor_;
   void* tiff_ = nullptr;
   std::string error_;  // libtiff's last complaint
+  int write_error_ = 0;
+
+  // Why the writer failed: the system's reason for a failed write, else libtiff's, else
+  // `fallback`.
+  std::string failure(const char* fallback) const;
 };
 
 }  // namespace colorphrase::tools
