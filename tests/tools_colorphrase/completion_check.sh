@@ -56,6 +56,7 @@ export COLORPHRASE_PRESET_DIR=$presets/env
 expect_only "apply --preset" Warm "$(offered "$program" apply a.png --preset '')"
 expect_only "lut --preset-dir given --preset" Cool "$(offered "$program" lut --preset-dir given --preset '')"
 expect_only "apply --preset given/" given/Cool.preset "$(offered "$program" apply a.png --preset given/)"
+expect_only "apply --preset=" Warm "$(offered "$program" apply a.png --preset = '')"
 
 if command -v zsh >/dev/null; then
   zsh -n "$zsh_script" || failures=$((failures + 1))

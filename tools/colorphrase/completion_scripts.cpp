@@ -133,7 +133,9 @@ std::string bash_completion_script(const completion_program& program) {
   }
   std::vector<std::string> names;
   for (const completion_command& command : program.commands) names.push_back(command.name);
+  // bash splits "--preset=Warm" at the '=' (a word of its own): the option is the word before.
   s += "_" + p + "() {\n  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n";
+  s += "  [ \"$prev\" = = ] && [ \"$COMP_CWORD\" -gt 2 ] && prev=${COMP_WORDS[COMP_CWORD-2]}\n";
   s += "  if [ \"$COMP_CWORD\" -eq 1 ]; then\n    COMPREPLY=($(compgen -W '" + joined(names) + " " +
        joined(all_names(program.options)) + "' -- \"$cur\"))\n    return\n  fi\n";
   s += "  case ${COMP_WORDS[1]} in\n";
