@@ -482,6 +482,7 @@ extern const batch_kernel_set COLORPHRASE_PASTE(COLORPHRASE_ISA, _kernels){
     remember_memo,
     read_kept_interleaved,
     read_kept_planar,
+    read_kept_slots<slots_consecutive>,
     layout_kernel_functions};
 
 }  // namespace colorphrase

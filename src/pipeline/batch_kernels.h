@@ -73,6 +73,11 @@ struct batch_kernel_set {
   int (*read_kept_planar)(const uint32_t* words, const uint8_t* const source[3],
                           uint8_t* const destination[3], int count, uint32_t* unknown,
                           uint16_t* unknown_at);
+  // The same for the pixels that `count` pixels' pointer slots name, while they name contiguous
+  // pixels from the first slots: `pixels_read` gives how many were read.
+  int (*read_kept_slots)(const uint32_t* words, unsigned char* const* source_slots,
+                         unsigned char* const* destination_slots, int count, uint32_t* unknown,
+                         uint16_t* unknown_at, int& pixels_read);
   // A chunk's collection and write-back for the contiguous and planar layouts.
   layout_kernels layouts;
 };

@@ -28,6 +28,14 @@ struct pixel_samples {
 
 inline uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
+// Whether `bytes` consecutive bytes from `source` can be read and as many from `destination`
+// written a block at a time, each block read before it is written, with no read meeting an
+// earlier write: the destination is not ahead of the source, or begins past its bytes.
+inline bool destination_not_ahead(const void* source, const void* destination, size_t bytes) {
+  const uintptr_t s = address(source), d = address(destination);
+  return d <= s || d - s >= bytes;
+}
+
 // Whether a pixel may read a sample that an earlier pixel of the chunk writes; such a pixel must
 // see that write, so the chunk ends before it. Reads outside the span of the chunk's writes are
 // safe, which holds for separate buffers and for layouts that walk forward in place.

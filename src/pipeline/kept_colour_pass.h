@@ -23,9 +23,9 @@ class kept_interleaved_pixels {
       : source_(source), destination_(destination) {}
 
   // Writes the known results of the `count` pixels from pixel `first` on; returns how many are
-  // unknown, their indices from `first`.
+  // unknown, their indices from `first`. Reads all `count` pixels.
   int read(const batch_kernel_set& kernels, const uint32_t* words, uint32_t first, int count,
-           uint32_t* unknown, uint16_t* unknown_at) const {
+           uint32_t* unknown, uint16_t* unknown_at, int& /*pixels_read*/) const {
     return kernels.read_kept_interleaved(words, source_ + size_t{3} * first,
                                          destination_ + size_t{3} * first, count, unknown,
                                          unknown_at);
@@ -48,7 +48,7 @@ class kept_planar_pixels {
         destination_{destination[0], destination[1], destination[2]} {}
 
   int read(const batch_kernel_set& kernels, const uint32_t* words, uint32_t first, int count,
-           uint32_t* unknown, uint16_t* unknown_at) const {
+           uint32_t* unknown, uint16_t* unknown_at, int& /*pixels_read*/) const {
     const uint8_t* const source[3] = {source_[0] + first, source_[1] + first, source_[2] + first};
     uint8_t* const destination[3] = {destination_[0] + first, destination_[1] + first,
                                      destination_[2] + first};
@@ -63,14 +63,45 @@ class kept_planar_pixels {
   uint8_t* destination_[3];
 };
 
+// Pixels that pointer slots name, three a pixel, as long as the slots name contiguous pixels
+// from the first ones and the destination is not ahead of the source (destination_not_ahead
+// over all of them): the slots are checked as the pixels are read.
+class kept_slot_pixels {
+ public:
+  kept_slot_pixels(unsigned char* const* source, unsigned char* const* destination)
+      : source_slots_(source), destination_slots_(destination) {}
+
+  // As the layouts above, but `pixels_read` gives how many pixels were read: fewer than `count`
+  // where the slots stop naming contiguous pixels.
+  int read(const batch_kernel_set& kernels, const uint32_t* words, uint32_t first, int count,
+           uint32_t* unknown, uint16_t* unknown_at, int& pixels_read) const {
+    const size_t at = size_t{3} * first;
+    if (address(source_slots_[at]) != address(source_slots_[0]) + at ||
+        address(destination_slots_[at]) != address(destination_slots_[0]) + at) {
+      pixels_read = 0;
+      return 0;
+    }
+    return kernels.read_kept_slots(words, source_slots_ + at, destination_slots_ + at, count,
+                                   unknown, unknown_at, pixels_read);
+  }
+  void write(uint32_t at, uint32_t packed) const {
+    interleaved_target{destination_slots_[0] + size_t{3} * at}.write(packed);
+  }
+
+ private:
+  unsigned char* const* source_slots_;
+  unsigned char* const* destination_slots_;
+};
+
 // The loop of the kept colours: Layout::read writes the known pixels of each chunk; the unknown
 // ones are gathered over chunks, up to kept_unknown_pixels, so that the kernel runs on many at
 // once (a later page has a few in most chunks), then collected (a run of one colour computed
 // once), computed, kept and written. Deferring their writes is sound: no pixel of these layouts
-// reads what another writes.
+// reads what another writes. Returns how many of the `count` pixels ran: fewer where
+// Layout::read reads fewer than it was given, after which the loop stops.
 template <class Layout>
-void batch_kept_chunks(const Layout& layout, uint32_t count, const batch_kernel_set& kernels,
-                       const batch_chain& chain, const colour_cache& kept) {
+uint32_t batch_kept_chunks(const Layout& layout, uint32_t count, const batch_kernel_set& kernels,
+                           const batch_chain& chain, const colour_cache& kept) {
   constexpr int chunk = chunk_pixels;
   constexpr int capacity = kept_unknown_pixels + chunk;
   // The unknown pixels' colours, compacted in place to the distinct ones when they are
@@ -94,15 +125,19 @@ void batch_kept_chunks(const Layout& layout, uint32_t count, const batch_kernel_
     for (int k = 0; k < pending; ++k) layout.write(unknown_pixel[k], results[result_of[k]]);
     pending = 0;
   };
-  for (uint32_t done = 0; done < count;) {
+  uint32_t done = 0;
+  while (done < count) {
     const int limit = count - done < uint32_t{chunk} ? static_cast<int>(count - done) : chunk;
-    const int missing = layout.read(kernels, words, done, limit, unknown + pending, in_chunk);
+    int read = limit;  // unless the layout reads fewer
+    const int missing = layout.read(kernels, words, done, limit, unknown + pending, in_chunk, read);
     for (int k = 0; k < missing; ++k) unknown_pixel[pending + k] = done + in_chunk[k];
     pending += missing;
-    done += static_cast<uint32_t>(limit);
+    done += static_cast<uint32_t>(read);
     if (pending >= kept_unknown_pixels) compute_pending();
+    if (read < limit) break;
   }
   if (pending > 0) compute_pending();
+  return done;
 }
 
 // With kept colours, contiguous and planar pixels take the loop above in place of the per-call
@@ -119,6 +154,23 @@ inline void batch_planar_pixels(const uint8_t* const source[3], uint8_t* const d
                                 const batch_chain& chain, const colour_cache* kept) {
   kept_planar_pixels pixels(source, destination);
   batch_kept_chunks(pixels, count, kernels, chain, *kept);
+}
+
+// With kept colours, the slot walk's blocks of pixels three slots apart run here first: returns
+// how many of the `count` pixels ran while their slots named contiguous pixels (0 where the
+// first ones do not). Without them nothing runs here.
+inline uint32_t batch_slot_pixels(unsigned char* const* source, unsigned char* const* destination,
+                                  uint32_t count, const batch_kernel_set& kernels,
+                                  const batch_chain& chain, const colour_cache* kept) {
+  if (!destination_not_ahead(source[0], destination[0], size_t{3} * count)) return 0;
+  kept_slot_pixels pixels(source, destination);
+  return batch_kept_chunks(pixels, count, kernels, chain, *kept);
+}
+template <class Memo>
+uint32_t batch_slot_pixels(unsigned char* const* /*source*/, unsigned char* const* /*destination*/,
+                           uint32_t /*count*/, const batch_kernel_set& /*kernels*/,
+                           const batch_chain& /*chain*/, Memo* /*memo*/) {
+  return 0;
 }
 
 }  // namespace colorphrase

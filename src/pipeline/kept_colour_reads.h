@@ -209,6 +209,43 @@ int read_kept_planar(const uint32_t* words, const uint8_t* const source[3],
   return missing;
 }
 
+// Reads the pixels that `count` pixels' slots (three a pixel) name, as read_kept_interleaved
+// does, while the slots name consecutive bytes from the first ones: the slots of each run of
+// kept_slot_run_pixels are checked (by `consecutive`, the set's slot check) just before the
+// run's pixels are read, in one sweep, so that the checks' loads overlap the reads' gathers.
+// Stops before the first run whose slots do not, and gives in `pixels_read` the pixels it read;
+// the unknown ones' indices are from the first pixel.
+template <bool (*consecutive)(unsigned char* const*, size_t)>
+__attribute__((flatten)) int read_kept_slots(const uint32_t* words,
+                                             unsigned char* const* source_slots,
+                                             unsigned char* const* destination_slots, int count,
+                                             uint32_t* unknown, uint16_t* unknown_at,
+                                             int& pixels_read) {
+  const uint8_t* source = source_slots[0];
+  uint8_t* destination = destination_slots[0];
+  // Compared as addresses: where the slots stop naming consecutive bytes, the expected address
+  // may lie outside any pixels.
+  const auto names = [](unsigned char* const* slot, const uint8_t* first, size_t at) {
+    return reinterpret_cast<uintptr_t>(slot[at]) == reinterpret_cast<uintptr_t>(first) + at;
+  };
+  int missing = 0;
+  int i = 0;
+  for (; i < count; i += kept_slot_run_pixels) {
+    const int n = count - i < kept_slot_run_pixels ? count - i : kept_slot_run_pixels;
+    const size_t at = size_t{3} * i, slots = size_t{3} * static_cast<size_t>(n);
+    if (!names(source_slots, source, at) || !names(destination_slots, destination, at) ||
+        !consecutive(source_slots + at, slots) || !consecutive(destination_slots + at, slots))
+      break;
+    const int run_missing = read_kept_interleaved(words, source + at, destination + at, n,
+                                                  unknown + missing, unknown_at + missing);
+    for (int k = missing; k < missing + run_missing; ++k)
+      unknown_at[k] = static_cast<uint16_t>(unknown_at[k] + i);
+    missing += run_missing;
+  }
+  pixels_read = i < count ? i : count;
+  return missing;
+}
+
 }  // namespace
 COLORPHRASE_ISA_SCOPE_END
 }  // namespace colorphrase

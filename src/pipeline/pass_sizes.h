@@ -65,6 +65,9 @@ constexpr uint32_t kept_known_bit = uint32_t{1} << 24;
 // kernel runs on them: on a later page of a job most chunks have a few, and a kernel call per
 // chunk cost more than their arithmetic.
 constexpr int kept_unknown_pixels = 256;
+// A walk block's slots are checked for naming contiguous pixels this many pixels at a time, each
+// run just before its pixels are read from the kept colours.
+constexpr int kept_slot_run_pixels = 256;
 
 // One walk covers at most this many pixels: every pixel count fits in 32 bits.
 constexpr uint32_t call_span_pixels = UINT32_MAX;

@@ -153,8 +153,7 @@ bool contiguous_in_slots(const slot_walk& walk, uint32_t n, const batch_kernel_s
   if (!kernels.slots_consecutive(walk.source_slots(), slots) ||
       !kernels.slots_consecutive(walk.destination_slots(), slots))
     return false;
-  const uintptr_t s = address(walk.source_slots()[0]), d = address(walk.destination_slots()[0]);
-  return d <= s || d - s >= slots;
+  return destination_not_ahead(walk.source_slots()[0], walk.destination_slots()[0], slots);
 }
 
 // Whether `n` pixels (3 slots apart, within one row) name three planes, pixel k at sample k of
@@ -199,7 +198,14 @@ void batch_pixels(slot_walk walk, uint32_t count, const prepared_pass& prepared,
   for (uint32_t done = 0; done < count;) {
     uint32_t n = count - done < walk_block_pixels ? count - done : walk_block_pixels;
     n = n < walk.left_in_row() ? n : walk.left_in_row();
-    if (walk.slots_three_apart() && contiguous_in_slots(walk, n, kernels)) {
+    // With kept colours, contiguous pixels are found in the same sweep as they are read.
+    const uint32_t swept = walk.slots_three_apart()
+                               ? batch_slot_pixels(walk.source_slots(), walk.destination_slots(), n,
+                                                   kernels, prepared.batch(), memo)
+                               : 0;
+    if (swept > 0) {
+      n = swept;
+    } else if (walk.slots_three_apart() && contiguous_in_slots(walk, n, kernels)) {
       batch_contiguous_pixels(walk.source_slots()[0], walk.destination_slots()[0], n, kernels,
                               prepared.batch(), memo);
     } else if (walk.slots_three_apart() && planar_in_slots(walk, n, kernels)) {

@@ -225,14 +225,23 @@ TEST(PreparedAdjustment, KeptColoursOfEverySetMatchTheOnePixelPass) {
 
 // Kept colours are read per pixel block: a block with unknown colours among known ones, the
 // last pixels of a call (read up to the end of the memory, which here ends at a guard page), in
-// place, the destination behind the source, and planes. Each case is run three times through
-// one adjustment: colours computed, then new colours scattered among kept ones, then all kept.
+// place, the destination behind the source, planes, and contiguous slots that stop being so at
+// one pixel: its source or destination slots name its samples backwards, or from it on they name
+// the pixels one earlier (the sweep that checks the slots as it reads must stop before it, at the
+// start of a call, within or at the start of a run of its checks, or at a chunk's start, and
+// leave the rest to the slot walk). Each case is run three times through one adjustment: colours
+// computed, then new colours scattered among kept ones, then all kept.
 enum class kept_layout {
   rows,
   rows_in_place,
   slots,
   slots_in_place,
   slots_behind,
+  slots_source_backwards,
+  slots_destination_backwards,
+  slots_source_one_back,
+  slots_destination_one_back,
+  slots_in_place_source_one_back,
   planes,
   planes_in_place
 };
@@ -240,6 +249,7 @@ enum class kept_layout {
 struct kept_case {
   kept_layout layout;
   uint32_t pixels;
+  uint32_t broken = 0;  // the pixel where the slots_*_backwards and *_one_back layouts break
 };
 
 class KeptColourBlocks : public test_support::GuardPageTest {
@@ -259,6 +269,7 @@ class KeptColourBlocks : public test_support::GuardPageTest {
     switch (c.layout) {
       case kept_layout::rows_in_place:
       case kept_layout::slots_in_place:
+      case kept_layout::slots_in_place_source_one_back:
       case kept_layout::planes_in_place:
         return {source, source, bytes};
       case kept_layout::slots_behind:
@@ -266,6 +277,17 @@ class KeptColourBlocks : public test_support::GuardPageTest {
       default:
         return {source, separate.data(), bytes};
     }
+  }
+
+  // The sample that channel `ch` of pixel k names where the slots break as `backwards` or
+  // `one_back` say, otherwise `at_sample`.
+  static size_t broken_sample(const kept_case& c, kept_layout backwards, kept_layout one_back,
+                              uint32_t k, uint32_t ch, size_t at_sample) {
+    if (c.layout == backwards && k == c.broken) return size_t{3} * k + 2 - ch;
+    const bool in_place_one_back = c.layout == kept_layout::slots_in_place_source_one_back &&
+                                   one_back == kept_layout::slots_source_one_back;
+    if ((c.layout == one_back || in_place_one_back) && k >= c.broken) return at_sample - 3;
+    return at_sample;
   }
 
   // One call over the placed samples.
@@ -279,8 +301,12 @@ class KeptColourBlocks : public test_support::GuardPageTest {
     for (uint32_t k = 0; k < c.pixels; ++k)
       for (uint32_t ch = 0; ch < 3; ++ch) {
         const size_t at_sample = planar ? size_t{ch} * c.pixels + k : size_t{3} * k + ch;
-        from.push_back(at.source + at_sample);
-        to.push_back(at.destination + at_sample);
+        from.push_back(at.source + broken_sample(c, kept_layout::slots_source_backwards,
+                                                 kept_layout::slots_source_one_back, k, ch,
+                                                 at_sample));
+        to.push_back(at.destination + broken_sample(c, kept_layout::slots_destination_backwards,
+                                                    kept_layout::slots_destination_one_back, k, ch,
+                                                    at_sample));
       }
     run_pass({from.data(), to.data(), 3, c.pixels, 0, 0}, prepared);
   }
@@ -305,6 +331,15 @@ TEST_F(KeptColourBlocks, GiveTheOnePixelBytes) {
       {kept_layout::slots_in_place, 23},
       {kept_layout::slots_behind, 22},
       {kept_layout::slots_behind, 1100},
+      {kept_layout::slots_source_backwards, 1100, 5},
+      {kept_layout::slots_source_backwards, 1100, 300},
+      {kept_layout::slots_destination_backwards, 1100, 1099},
+      {kept_layout::slots_source_one_back, 1100, 512},
+      {kept_layout::slots_source_one_back, 1100, 700},
+      {kept_layout::slots_source_one_back, 1100, 1024},
+      {kept_layout::slots_destination_one_back, 1100, 300},
+      {kept_layout::slots_destination_one_back, 1100, 1024},
+      {kept_layout::slots_in_place_source_one_back, 1100, 1024},
       {kept_layout::planes, 15},
       {kept_layout::planes, 16},
       {kept_layout::planes, 17},
