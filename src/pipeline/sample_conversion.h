@@ -31,7 +31,9 @@ inline word_lanes word_bits(float_lanes x) { return reinterpret_cast<word_lanes>
 inline int32_t signed_word(uint32_t w) { return static_cast<int32_t>(w); }
 inline mask_lanes signed_word(word_lanes w) { return reinterpret_cast<mask_lanes>(w); }
 
-// a >> s, and 0 for s above 31 (what the sets' variable shifts give), lane by lane.
+// a >> s for a below 2^24 and s up to 127, and so 0 for s above 31 (what the sets' variable
+// shifts give), lane by lane. The baseline set has no variable shift: there a times 2^-s, which
+// is exact, is truncated.
 inline uint32_t shift_right_or_zero(uint32_t a, uint32_t s) { return s < 32 ? a >> s : 0; }
 inline word_lanes shift_right_or_zero(word_lanes a, word_lanes s) {
 #if defined(__AVX512F__)
@@ -43,8 +45,10 @@ inline word_lanes shift_right_or_zero(word_lanes a, word_lanes s) {
   return reinterpret_cast<word_lanes>(
       _mm256_srlv_epi32(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(s)));
 #else
-  for (int i = 0; i < lane_count; ++i) a[i] = shift_right_or_zero(a[i], s[i]);
-  return a;
+  const float_lanes scale = reinterpret_cast<float_lanes>((127u - s) << 23);
+  const float_lanes scaled =
+      __builtin_convertvector(reinterpret_cast<mask_lanes>(a), float_lanes) * scale;
+  return reinterpret_cast<word_lanes>(__builtin_convertvector(scaled, mask_lanes));
 #endif
 }
 
@@ -56,16 +60,17 @@ inline word_lanes shift_right_or_zero(word_lanes a, word_lanes s) {
 //
 // The double sum is exact, so the byte is floor(255 c + 1/2), made here from the float's bits
 // without the double's conversions: c = m 2^(e - 150) with the significand m (the leading bit
-// set) and the biased exponent e, so q = floor(2 * 255 c) = 255 m >> (149 - e) (255 m < 2^32)
-// and the byte is (q + 1) >> 1. Below 2^-9, where every byte is 0, the shift passes 31 and gives
-// 0 (+0 is such a channel). The tests compare every float from 2^-9 to 1.
+// set) and the biased exponent e, so q = floor(2 * 255 c) = 255 m >> (149 - e) (255 m < 2^32),
+// made as (255 m >> 22) >> (127 - e), and the byte is (q + 1) >> 1. Below 2^-9, where every byte
+// is 0, the second shift passes 31 and gives 0 (+0 is such a channel). The tests compare every
+// float from 2^-9 to 1, one at a time and in batches.
 template <class F>
 inline auto channel_to_byte_value(F x) {
   const F zero = splat<F>(0.0f), one = splat<F>(1.0f);
   const F clamped = select(x > zero, select(x < one, x, one), zero);
   const auto bits = word_bits(clamped);
   const auto twice =
-      shift_right_or_zero(((bits & 0x7fffffu) | 0x800000u) * 255u, 149u - (bits >> 23));
+      shift_right_or_zero((((bits & 0x7fffffu) | 0x800000u) * 255u) >> 22, 127u - (bits >> 23));
   return signed_word((twice + 1u) >> 1);
 }
 

@@ -54,7 +54,9 @@ TEST(SampleConversion, NearestByteInsideSaturatesOutside) {
 }
 
 // The byte is made from the channel's bits, not from the double product it rounds: the two
-// agree on every float from 2^-9 (the first that can round up to 1) to 1, and below it.
+// agree on every float from 2^-9 (the first that can round up to 1) to 1, and below it, one at a
+// time and a batch at a time (this unit's batches are the baseline set's, which shifts by a
+// product).
 TEST(SampleConversion, BitsGiveTheDoubleProductsByteForEveryFloat) {
   const auto double_byte = [](float x) {
     // NOLINTNEXTLINE(bugprone-incorrect-roundings)
@@ -65,6 +67,18 @@ TEST(SampleConversion, BitsGiveTheDoubleProductsByteForEveryFloat) {
   for (uint32_t bits = first; bits <= last; ++bits) {
     const float x = std::bit_cast<float>(bits);
     if (channel_to_byte(x) != double_byte(x) && ++differ <= 10) ADD_FAILURE() << x;
+  }
+  EXPECT_EQ(differ, 0);
+  differ = 0;
+  const float_lanes zero = splat<float_lanes>(0.0f);
+  for (uint32_t bits = first; bits <= last; bits += lane_count) {
+    float_lanes x;
+    for (int i = 0; i < lane_count; ++i) x[i] = std::bit_cast<float>(bits + i);
+    uint32_t packed[lane_count];
+    channels_to_packed(x, zero, zero, packed);
+    for (int i = 0; i < lane_count && bits + i <= last; ++i)
+      if (static_cast<int32_t>(packed[i]) != double_byte(x[i]) && ++differ <= 10)
+        ADD_FAILURE() << "batch " << x[i];
   }
   EXPECT_EQ(differ, 0);
   for (const float x : {0x1p-9f * (1.0f - 0x1p-24f), 1e-3f, 1e-20f, 0x1p-126f, 0x1p-149f, 0.0f})
