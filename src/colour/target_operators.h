@@ -6,8 +6,10 @@
 // floats and is rounded to float once, where the step stores its result; steps between floats
 // alone stay in float.
 //
-// Written once over the channel type F (see simd/lanes.h): F = float has the effect_op_fn
-// shape, F = float_lanes runs a batch of pixels, each lane with its own strength.
+// Written once over the channel type F (see simd/lanes.h) and the strength's type S: F = S =
+// float has the effect_op_fn shape, F = S = float_lanes runs a batch of pixels, each lane with
+// its own strength, and F = float_lanes with S = float a batch with one strength for every lane,
+// whose steps on the strength alone are then made once.
 #pragma once
 
 #include "colour/fold_into_gamut.h"
@@ -20,40 +22,42 @@ COLORPHRASE_ISA_SCOPE_BEGIN
 // Brightening (s > 0) keeps 1 - 0.4 s of each channel's distance to white; darkening (s < 0)
 // keeps 1 + 0.5 s of each channel. Zero and NaN strengths leave the colour alone. Both
 // candidates are computed and the sign picks one, so a batch needs no branch.
-template <class F>
-inline void effect_light(F& r, F& g, F& b, F s, const color_rule&) {
-  const F zero = splat<F>(0.0f);
-  const mask_of<F> lighter = s > zero, darker = s < zero;
+template <class F, class S = F>
+inline void effect_light(F& r, F& g, F& b, S s, const color_rule&) {
+  const S zero = splat<S>(0.0f);
+  const mask_of<S> lighter = s > zero, darker = s < zero;
 
   // The steps with one float and 1 or 0.5 are single-precision ones (simd/lanes.h).
-  const F a_up = narrow(0.4 * widen(s));
-  const F k_up = 1.0f - a_up;
-  auto toward_white = [k_up](F c) { return narrow(1.0 - (1.0 - widen(c)) * widen(k_up)); };
+  const S a_up = narrow(0.4 * widen(s));
+  const S k_up = 1.0f - a_up;
+  auto toward_white = [k_up](F c) {
+    return narrow(1.0 - (1.0 - widen(c)) * wide_like<F>(widen(k_up)));
+  };
 
-  const F a_down = 0.5f * s;
-  const F k_down = 1.0f + a_down;
+  const S a_down = 0.5f * s;
+  const S k_down = 1.0f + a_down;
 
   r = select(lighter, toward_white(r), select(darker, r * k_down, r));
   g = select(lighter, toward_white(g), select(darker, g * k_down, g));
   b = select(lighter, toward_white(b), select(darker, b * k_down, b));
 }
 
-template <class F>
-inline void effect_dark(F& r, F& g, F& b, F s, const color_rule& rule) {
+template <class F, class S = F>
+inline void effect_dark(F& r, F& g, F& b, S s, const color_rule& rule) {
   effect_light(r, g, b, -s, rule);
 }
 
 // A fixed offset toward red and away from blue, the same on every colour.
-template <class F>
-inline void effect_warm(F& r, F& g, F& b, F s, const color_rule&) {
-  const F a = narrow(0.7 * widen(s));
-  r = narrow(widen(r) + 0.1 * widen(a));
-  g = narrow(widen(g) - 0.03 * widen(a));
-  b = narrow(widen(b) - 0.07 * widen(a));
+template <class F, class S = F>
+inline void effect_warm(F& r, F& g, F& b, S s, const color_rule&) {
+  const S a = narrow(0.7 * widen(s));
+  r = narrow(widen(r) + wide_like<F>(0.1 * widen(a)));
+  g = narrow(widen(g) - wide_like<F>(0.03 * widen(a)));
+  b = narrow(widen(b) - wide_like<F>(0.07 * widen(a)));
 }
 
-template <class F>
-inline void effect_cool(F& r, F& g, F& b, F s, const color_rule& rule) {
+template <class F, class S = F>
+inline void effect_cool(F& r, F& g, F& b, S s, const color_rule& rule) {
   effect_warm(r, g, b, -s, rule);
 }
 
@@ -70,70 +74,70 @@ inline F add_target(double c, F x) {
   return narrow(c + widen(x));
 }
 
-template <class F>
-inline void pull_toward_color(F& r, F& g, F& b, F s, double tr, double tg, double tb) {
+template <class F, class S>
+inline void pull_toward_color(F& r, F& g, F& b, S s, double tr, double tg, double tb) {
   const F dr = add_target(-tr, r);
   const F dg = add_target(-tg, g);
   const F db = add_target(-tb, b);
-  const F k = 1.0f - s;
+  const S k = 1.0f - s;
   const F m = channel_mean(dr, dg, db);
-  const F common = narrow((1.0 - 0.5 * widen(s)) * widen(m));
+  const F common = narrow(wide_like<F>(1.0 - 0.5 * widen(s)) * widen(m));
   r = add_target(tr, k * (dr - m) + common);
   g = add_target(tg, k * (dg - m) + common);
   b = add_target(tb, k * (db - m) + common);
 }
 
 // The target colours. Green keeps a touch of blue.
-template <class F>
-inline void effect_red(F& r, F& g, F& b, F s, const color_rule&) {
+template <class F, class S = F>
+inline void effect_red(F& r, F& g, F& b, S s, const color_rule&) {
   pull_toward_color(r, g, b, s, 1.0, 0.0, 0.0);
 }
-template <class F>
-inline void effect_green(F& r, F& g, F& b, F s, const color_rule&) {
+template <class F, class S = F>
+inline void effect_green(F& r, F& g, F& b, S s, const color_rule&) {
   pull_toward_color(r, g, b, s, 0.0, 1.0, 0.1);
 }
-template <class F>
-inline void effect_blue(F& r, F& g, F& b, F s, const color_rule&) {
+template <class F, class S = F>
+inline void effect_blue(F& r, F& g, F& b, S s, const color_rule&) {
   pull_toward_color(r, g, b, s, 0.0, 0.0, 1.0);
 }
-template <class F>
-inline void effect_cyan(F& r, F& g, F& b, F s, const color_rule&) {
+template <class F, class S = F>
+inline void effect_cyan(F& r, F& g, F& b, S s, const color_rule&) {
   pull_toward_color(r, g, b, s, 0.0, 1.0, 1.0);
 }
-template <class F>
-inline void effect_magenta(F& r, F& g, F& b, F s, const color_rule&) {
+template <class F, class S = F>
+inline void effect_magenta(F& r, F& g, F& b, S s, const color_rule&) {
   pull_toward_color(r, g, b, s, 1.0, 0.0, 1.0);
 }
-template <class F>
-inline void effect_yellow(F& r, F& g, F& b, F s, const color_rule&) {
+template <class F, class S = F>
+inline void effect_yellow(F& r, F& g, F& b, S s, const color_rule&) {
   pull_toward_color(r, g, b, s, 1.0, 1.0, 0.0);
 }
-template <class F>
-inline void effect_white(F& r, F& g, F& b, F s, const color_rule&) {
+template <class F, class S = F>
+inline void effect_white(F& r, F& g, F& b, S s, const color_rule&) {
   pull_toward_color(r, g, b, s, 1.0, 1.0, 1.0);
 }
-template <class F>
-inline void effect_black(F& r, F& g, F& b, F s, const color_rule&) {
+template <class F, class S = F>
+inline void effect_black(F& r, F& g, F& b, S s, const color_rule&) {
   pull_toward_color(r, g, b, s, 0.0, 0.0, 0.0);
 }
-template <class F>
-inline void effect_gray(F& r, F& g, F& b, F s, const color_rule&) {
+template <class F, class S = F>
+inline void effect_gray(F& r, F& g, F& b, S s, const color_rule&) {
   pull_toward_color(r, g, b, s, 0.5, 0.5, 0.5);
 }
-template <class F>
-inline void effect_orange(F& r, F& g, F& b, F s, const color_rule&) {
+template <class F, class S = F>
+inline void effect_orange(F& r, F& g, F& b, S s, const color_rule&) {
   pull_toward_color(r, g, b, s, 1.0, 0.5, 0.0);
 }
-template <class F>
-inline void effect_brown(F& r, F& g, F& b, F s, const color_rule&) {
+template <class F, class S = F>
+inline void effect_brown(F& r, F& g, F& b, S s, const color_rule&) {
   pull_toward_color(r, g, b, s, 0.4, 0.2, 0.0);
 }
-template <class F>
-inline void effect_purple(F& r, F& g, F& b, F s, const color_rule&) {
+template <class F, class S = F>
+inline void effect_purple(F& r, F& g, F& b, S s, const color_rule&) {
   pull_toward_color(r, g, b, s, 0.5, 0.0, 1.0);
 }
-template <class F>
-inline void effect_pink(F& r, F& g, F& b, F s, const color_rule&) {
+template <class F, class S = F>
+inline void effect_pink(F& r, F& g, F& b, S s, const color_rule&) {
   pull_toward_color(r, g, b, s, 1.0, 0.4, 1.0);
 }
 

@@ -47,6 +47,8 @@ using class_lanes_fn = void (*)(float_lanes, float_lanes, float_lanes, float_lan
                                 const color_rule&);
 using effect_lanes_fn = void (*)(float_lanes&, float_lanes&, float_lanes&, float_lanes,
                                  const color_rule&);
+using effect_uniform_fn = void (*)(float_lanes&, float_lanes&, float_lanes&, float,
+                                   const color_rule&);
 
 // A rule's three functions over planes of colours, a batch at a time.
 template <class_lanes_fn weigh>
@@ -83,6 +85,24 @@ COLORPHRASE_KERNEL void effect_planes(float* r, float* g, float* b, const float*
   }
 }
 
+// A rule whose class and qualifier give every colour weight 1 acts on every colour with the
+// strength times 1: its steps on the strength alone are made once, on one float, with the bits
+// each lane would get, and the weights are not made.
+template <effect_uniform_fn affect>
+COLORPHRASE_KERNEL void effect_everywhere_planes(float* r, float* g, float* b, int count,
+                                                 const color_rule& rule, bool check) {
+  const float amount = rule.strength * 1.0f;
+  for (int i = 0; i < count; i += batch_colours) {
+    float_lanes R = load_lanes(r + i), G = load_lanes(g + i), B = load_lanes(b + i);
+    affect_twice(R, G, B, amount, rule, check,
+                 [](float_lanes& r_, float_lanes& g_, float_lanes& b_, float s_,
+                    const color_rule& rule_) { affect(r_, g_, b_, s_, rule_); });
+    store_lanes(r + i, R);
+    store_lanes(g + i, G);
+    store_lanes(b + i, B);
+  }
+}
+
 // The batch forms by row number, generated from the same lists as the rule builder's tables.
 #define COLORPHRASE_CLASS_PLANES(id, fn, ...) &class_planes<&fn<float_lanes>>,
 constexpr class_weight_planes_fn class_planes_by_row[] = {
@@ -96,6 +116,11 @@ constexpr qualifier_weight_planes_fn qualifier_planes_by_row[] = {
 constexpr effect_planes_fn effect_planes_by_row[] = {
     COLORPHRASE_EFFECTS(COLORPHRASE_EFFECT_PLANES)};
 #undef COLORPHRASE_EFFECT_PLANES
+#define COLORPHRASE_EFFECT_EVERYWHERE(id, fn, ...) \
+  &effect_everywhere_planes<&fn<float_lanes, float>>,
+constexpr effect_everywhere_fn effect_everywhere_by_row[] = {
+    COLORPHRASE_EFFECTS(COLORPHRASE_EFFECT_EVERYWHERE)};
+#undef COLORPHRASE_EFFECT_EVERYWHERE
 
 // Counted at compile time: an out-of-line std::size here would be a function shared with the
 // other sets' units.
@@ -108,7 +133,10 @@ bool find_batch_functions(const color_rule& rule, rule_batch_functions& function
       rule.effect_row >= effect_rows)
     return false;
   functions = {class_planes_by_row[rule.class_row], qualifier_planes_by_row[rule.qualifier_row],
-               effect_planes_by_row[rule.effect_row]};
+               effect_planes_by_row[rule.effect_row], nullptr};
+  if (functions.weigh == &class_planes<&weigh_colors<float_lanes>> &&
+      functions.qualify == &qualifier_planes<&qualify_all<float_lanes>>)
+    functions.affect_everywhere = effect_everywhere_by_row[rule.effect_row];
   return true;
 }
 
@@ -142,9 +170,13 @@ class colour_group {
   void apply_rule(const color_rule& rule, unsigned position) {
     to_planes();
     const rule_batch_functions& functions = rule_functions_[position];
+    const bool check = checks_runaway(position);
+    if (functions.affect_everywhere != nullptr) {
+      functions.affect_everywhere(r_, g_, b_, count_, rule, check);
+      return;
+    }
     functions.weigh(r_, g_, b_, weight_, count_, rule);
     functions.qualify(r_, g_, b_, weight_, count_, rule);
-    const bool check = checks_runaway(position);
     int acting = 0;
     acting_batches_ = 0;
     for (int i = 0, k = 0; i < count_; i += batch_colours, ++k) {

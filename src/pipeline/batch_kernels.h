@@ -21,10 +21,17 @@ using qualifier_weight_planes_fn = class_weight_planes_fn;
 using effect_planes_fn = void (*)(float* r, float* g, float* b, const float* weight, int count,
                                   const color_rule& rule, bool check);
 
+// The effect on every colour, with weight 1 (count colours, a multiple of batch_colours).
+using effect_everywhere_fn = void (*)(float* r, float* g, float* b, int count,
+                                      const color_rule& rule, bool check);
+
 struct rule_batch_functions {
   class_weight_planes_fn weigh;
   qualifier_weight_planes_fn qualify;
   effect_planes_fn affect;
+  // Where the class and qualifier give every colour weight 1, the effect without them; else
+  // nullptr.
+  effect_everywhere_fn affect_everywhere;
 };
 
 // The chain with, for each rule in chain order, its batch functions.

@@ -25,10 +25,10 @@ inline void check_runaway(F& r, F& g, F& b) {
   b = select(runaway, shrink(b), b);
 }
 
-// The effect's two turns with strength times weight, each followed by the runaway check where
-// `check` asks for it.
-template <class F, class Effect>
-inline void affect_twice(F& r, F& g, F& b, F amount, const color_rule& rule, bool check,
+// The effect's two turns with strength times weight (one for every lane of a batch, or a lane's
+// own), each followed by the runaway check where `check` asks for it.
+template <class F, class S, class Effect>
+inline void affect_twice(F& r, F& g, F& b, S amount, const color_rule& rule, bool check,
                          Effect effect) {
   effect(r, g, b, amount, rule);
   if (check) check_runaway(r, g, b);

@@ -106,6 +106,7 @@ inline bool any(mask_lanes m) {
 // cond ? a : b, lane by lane.
 inline float select(bool c, float a, float b) { return c ? a : b; }
 inline float_lanes select(mask_lanes c, float_lanes a, float_lanes b) { return c ? a : b; }
+inline float_lanes select(bool c, float_lanes a, float_lanes b) { return c ? a : b; }
 
 // a < b ? a : b, lane by lane (b where either is NaN): what the processor's minimum
 // instructions compute. GCC 12 compiles a conditional of double lanes wider than a register one
@@ -156,6 +157,18 @@ inline D splat_wide(double x) {
     return x;
   } else {
     return x - D{};
+  }
+}
+
+// A double for every lane of F's twin: a value of the strength's steps, made once for a batch
+// (a double) or per lane (already lanes). Written out where such a value meets lanes: GCC
+// builds a double widened to lanes wider than a register through memory.
+template <class F, class T>
+inline double_of<F> wide_like(T x) {
+  if constexpr (sizeof(T) == sizeof(double)) {
+    return splat_wide<double_of<F>>(x);
+  } else {
+    return x;
   }
 }
 

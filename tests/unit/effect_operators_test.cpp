@@ -340,18 +340,23 @@ TEST(EffectOperatorsTest, FiniteInputsGiveNoNaN) {
   }
 }
 
-// The batch form against the one-pixel form: every operator, lane by lane, with a strength of
-// its own in each lane, so one batch mixes brightening, darkening, zero and folded lanes.
+// The batch forms against the one-pixel form: every operator, lane by lane, with a strength of
+// its own in each lane, so one batch mixes brightening, darkening, zero and folded lanes, and
+// with one strength for the whole batch (a rule that reaches every colour).
 using effect_lanes_fn = void (*)(float_lanes& r, float_lanes& g, float_lanes& b, float_lanes s,
                                  const color_rule& rule);
+using effect_uniform_fn = void (*)(float_lanes& r, float_lanes& g, float_lanes& b, float s,
+                                   const color_rule& rule);
 
 struct effect_widths {
   const char* name;
   effect_op_fn one;
   effect_lanes_fn lanes;
+  effect_uniform_fn uniform;
 };
 
-#define COLORPHRASE_EFFECT_WIDTHS(id, fn, ...) {#id, &fn<float>, &fn<float_lanes>},
+#define COLORPHRASE_EFFECT_WIDTHS(id, fn, ...) \
+  {#id, &fn<float>, &fn<float_lanes>, &fn<float_lanes, float>},
 const effect_widths effect_width_pairs[] = {COLORPHRASE_EFFECTS(COLORPHRASE_EFFECT_WIDTHS)};
 #undef COLORPHRASE_EFFECT_WIDTHS
 
@@ -428,15 +433,27 @@ TEST(EffectOperatorsTest, BatchFormMatchesOnePixelForm) {
       }
       // A NaN strength in some batches: "light" must leave that lane alone.
       if (n % 64 == 0) sl[n / 64 % lane_count] = s[n / 64 % lane_count] = NAN;
+      float_lanes ur = r, ug = g, ub = b;
       op.lanes(r, g, b, sl, rule);
+      op.uniform(ur, ug, ub, s[0], rule);
       for (int i = 0; i < lane_count && !mismatch; ++i) {
         const rgb want = apply(op.one, in[i], s[i]);
         const rgb got{r[i], g[i], b[i]};
+        const rgb want_uniform = apply(op.one, in[i], s[0]);
+        const rgb got_uniform{ur[i], ug[i], ub[i]};
         if (!same_lane_bits(want.r, got.r) || !same_lane_bits(want.g, got.g) ||
             !same_lane_bits(want.b, got.b)) {
           mismatch = true;
           ADD_FAILURE() << '"' << op.name << "\" batch " << n << " lane " << i << " s=" << s[i]
                         << " on " << in[i] << ": one pixel " << want << ", batch " << got;
+        }
+        if (!same_lane_bits(want_uniform.r, got_uniform.r) ||
+            !same_lane_bits(want_uniform.g, got_uniform.g) ||
+            !same_lane_bits(want_uniform.b, got_uniform.b)) {
+          mismatch = true;
+          ADD_FAILURE() << '"' << op.name << "\" batch " << n << " lane " << i << " s=" << s[0]
+                        << " for every lane on " << in[i] << ": one pixel " << want_uniform
+                        << ", batch " << got_uniform;
         }
       }
     }
