@@ -26,6 +26,10 @@ class start_at_once : public httplib::TaskQueue {
   guarded_server& server_;
 };
 
+// Set on a connection's thread when the answer just written asks to close the connection: the
+// library would keep it open and read the unread rest of a refused body as the next request.
+thread_local bool answer_closes = false;
+
 std::string peer_address(int fd) {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
@@ -58,6 +62,9 @@ guarded_server::guarded_server(const connection_settings& settings)
     : settings_(settings), registry_(settings.caps) {
   if (::pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
   new_task_queue = [this] { return new start_at_once(*this); };
+  set_logger([](const httplib::Request&, const httplib::Response& response) {
+    answer_closes = response.get_header_value("Connection") == "close";
+  });
 }
 
 guarded_server::~guarded_server() {
@@ -105,7 +112,9 @@ void guarded_server::serve_connection(int fd, connection_registry::ticket ticket
       if (!stream.await_request() || !registry_.mark_busy(ticket)) break;
       const bool last = count + 1 == settings_.requests_per_connection || stopping_;
       bool closed = false;
-      if (!process_request(stream, last, closed, nullptr) || closed || last || stream.read_failed())
+      answer_closes = false;
+      if (!process_request(stream, last, closed, nullptr) || closed || last ||
+          stream.read_failed() || answer_closes)
         break;
       registry_.mark_idle(ticket);
     }

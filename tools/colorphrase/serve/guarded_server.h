@@ -2,7 +2,8 @@
 // The HTTP server with each connection on a thread of its own, so that clients that are slow to
 // send, or send nothing, hold only their own connection and never the threads that answer
 // others. Connections are capped per client address and in all (connection_registry), and a
-// request and its answer are bounded in time as a whole (deadline_stream).
+// request and its answer are bounded in time as a whole (deadline_stream). An answer that says
+// "Connection: close" ends its connection.
 #pragma once
 
 #include <httplib.h>
