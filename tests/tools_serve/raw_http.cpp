@@ -32,22 +32,35 @@ std::string request_head(int port, const std::string& path, size_t content_lengt
          "\r\n\r\n";
 }
 
-std::string read_answer(int fd, int seconds) {
+namespace {
+
+// Whether `received` holds an answer's head and as many bytes as its Content-Length says.
+bool whole_answer(const std::string& received) {
+  const size_t head_end = received.find("\r\n\r\n");
+  const size_t length_at = received.find("Content-Length: ");
+  if (head_end == std::string::npos || length_at == std::string::npos) return false;
+  return received.size() >= head_end + 4 + std::stoul(received.substr(length_at + 16));
+}
+
+// What arrives within `seconds` until the connection closes, or until `enough` says so.
+std::string receive(int fd, int seconds, bool (*enough)(const std::string&)) {
   timeval timeout{seconds, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  std::string answer;
+  std::string received;
   char buffer[4096];
   ssize_t n = 0;
   while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) {
-    answer.append(buffer, static_cast<size_t>(n));
-    const size_t head_end = answer.find("\r\n\r\n");
-    const size_t length_at = answer.find("Content-Length: ");
-    if (head_end == std::string::npos || length_at == std::string::npos) continue;
-    const size_t length = std::stoul(answer.substr(length_at + 16));
-    if (answer.size() >= head_end + 4 + length) break;
+    received.append(buffer, static_cast<size_t>(n));
+    if (enough != nullptr && enough(received)) break;
   }
-  return answer;
+  return received;
 }
+
+}  // namespace
+
+std::string read_answer(int fd, int seconds) { return receive(fd, seconds, whole_answer); }
+
+std::string read_until_closed(int fd, int seconds) { return receive(fd, seconds, nullptr); }
 
 bool closed_within(int fd, int seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

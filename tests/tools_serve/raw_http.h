@@ -19,6 +19,9 @@ std::string request_head(int port, const std::string& path, size_t content_lengt
 // connection closed (at most `seconds` seconds).
 std::string read_answer(int fd, int seconds = 10);
 
+// Everything the server sends until it closes the connection (at most `seconds` seconds).
+std::string read_until_closed(int fd, int seconds);
+
 // Whether the server closed the connection (or answered and closed it) within `seconds`.
 bool closed_within(int fd, int seconds);
 

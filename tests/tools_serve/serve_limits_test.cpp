@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -27,6 +28,7 @@ using json = nlohmann::json;
 using serve_test::closed_within;
 using serve_test::connect_to;
 using serve_test::read_answer;
+using serve_test::read_until_closed;
 using serve_test::server_process;
 
 // A PNG of noise, `width` x `height`, larger than a form body may be (8 KiB).
@@ -184,6 +186,88 @@ TEST_F(ServeLimits, UploadsOfAnyContentTypeAreTakenUpToTheLimit) {
   if (chunked) {  // the server may close before the client has sent it all
     EXPECT_EQ(chunked->status, 413);
     EXPECT_NE(chunked->body.find("larger than 1 MiB"), std::string::npos) << chunked->body;
+  }
+  EXPECT_TRUE(preview_answered());
+}
+
+// JSON and phrase bodies up to 64 KiB are taken however they are sent (a length, chunks, curl's
+// form type); one byte more is refused as soon as it is known: from the length before the body is
+// read, and from chunks as they arrive, without waiting for the end of a body that never ends.
+// The connection then closes: what is left of the body is never read as a request of its own.
+TEST_F(ServeLimits, JsonBodiesAreRefusedOnceTheyPassTheLimit) {
+  constexpr size_t limit = 64u << 10;
+  enum class framing { length, chunked };
+  struct body_case {
+    const char* path;
+    const char* type;
+    framing sent;
+    size_t bytes;
+    bool finished;  // the body is sent to its end (else the last chunk never comes)
+    int status;
+  };
+  const body_case cases[] = {
+      {"/api/render", "application/json", framing::length, limit, true, 200},
+      {"/api/render", "application/json", framing::chunked, limit, true, 200},
+      {"/api/explain", "application/x-www-form-urlencoded", framing::length, limit, true, 200},
+      {"/api/explain", "text/plain", framing::chunked, limit, true, 200},
+      {"/api/render", "application/json", framing::length, limit + 1, true, 413},
+      {"/api/render", "application/json", framing::chunked, limit + 1, false, 413},
+      {"/api/explain", "text/plain", framing::chunked, limit + 1, false, 413},
+      {"/api/download", "application/json", framing::chunked, 8u << 20, false, 413},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.path) +
+                             (c.sent == framing::chunked ? " chunked " : " ") +
+                             std::to_string(c.bytes);
+    // Taken: valid JSON or a phrase, padded with blanks to the size. Refused: a request of its
+    // own, which must never be answered.
+    const std::string start = c.status == 413
+                                  ? "GET /api/images HTTP/1.1\r\n" + head_line() + "\r\n\r\n"
+                              : c.path == std::string("/api/explain")
+                                  ? "Make the reds more vivid."
+                                  : R"({"width": 16, "phrase": "Make the reds more vivid."})";
+    std::string body = start + std::string(c.bytes - start.size(), ' ');
+    const int fd = connect_to(server_->port());
+    ASSERT_GE(fd, 0);
+    std::string request =
+        "POST " + std::string(c.path) + " HTTP/1.1\r\n" + head_line() +
+        "\r\nContent-Type: " + c.type + "\r\n" +
+        (c.sent == framing::length ? "Content-Length: " + std::to_string(c.bytes) + "\r\n\r\n"
+                                   : std::string("Transfer-Encoding: chunked\r\n\r\n"));
+    if (c.sent == framing::length && c.finished) request += body;
+    if (c.sent == framing::chunked) {
+      constexpr size_t piece = 4096;
+      for (size_t at = 0; at < body.size(); at += piece) {
+        const std::string chunk = body.substr(at, piece);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+        request += size + chunk + "\r\n";
+      }
+      if (c.finished) request += "0\r\n\r\n";
+    }
+    // Sent from a thread: a server that stops reading must not stall the test.
+    std::thread sender([fd, &request] {
+      for (size_t at = 0; at < request.size();) {
+        const ssize_t n = send(fd, request.data() + at, request.size() - at, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+      }
+    });
+    const std::string answer = c.status == 413 ? read_until_closed(fd, 8) : read_answer(fd);
+    shutdown(fd, SHUT_RDWR);
+    sender.join();
+    close(fd);
+    const bool as_expected = answer.rfind("HTTP/1.1 " + std::to_string(c.status), 0) == 0;
+    EXPECT_TRUE(as_expected) << what << ": " << answer.substr(0, 300);
+    if (!as_expected || c.status != 413) continue;
+    const size_t body_at = answer.find("\r\n\r\n") + 4;
+    const json refusal = json::parse(
+        answer.substr(body_at, answer.find("HTTP/1.1", body_at) - body_at), nullptr, false);
+    ASSERT_TRUE(refusal.is_object()) << what << ": " << answer;
+    EXPECT_EQ(refusal.value("error", ""), "the request body is larger than 64 KiB") << what;
+    EXPECT_EQ(refusal.value("code", ""), "too_large") << what;
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << what;
+    EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << what << ": " << answer;
   }
   EXPECT_TRUE(preview_answered());
 }

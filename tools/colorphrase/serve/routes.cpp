@@ -13,6 +13,7 @@
 #include "common/preset_file.h"
 #include "common/vocabulary_listing.h"
 #include "serve/api_request.h"
+#include "serve/bounded_body.h"
 #include "serve/downloads.h"
 #include "serve/error_answer.h"
 #include "serve/page_assets.h"
@@ -56,10 +57,12 @@ void write_image(json_writer& out, const stored_image& image) {
   out.end_object();
 }
 
-// Body limits by route, checked on the Content-Length before the body is read.
+// Body limits by route, checked on the Content-Length before the body is read, and again as a
+// body without a length arrives.
 size_t body_limit(const httplib::Request& request, const image_store& store,
                   const route_settings& settings) {
-  if (request.path == "/api/images") return store.limits().max_upload_bytes;
+  if (request.method == "POST" && request.path == "/api/images")
+    return store.limits().max_upload_bytes;
   return settings.max_json_bytes;
 }
 
@@ -78,8 +81,7 @@ void add_request_checks(httplib::Server& server, const image_store& store,
     const size_t limit = body_limit(request, store, settings);
     if (request.has_header("Content-Length") &&
         std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) > limit) {
-      response.set_header("Connection", "close");
-      send_error(response, 413, "the request body is larger than " + limit_text(limit));
+      refuse_oversized_body(response, limit);
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
@@ -149,17 +151,20 @@ std::string change_scale_json() {
 }
 
 // What the page reads once and the phrase explanation: answers that need no image.
-void add_word_routes(route_table& routes) {
+void add_word_routes(route_table& routes, const route_settings& settings) {
   routes.get("/api/vocabulary", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(tools::format_vocabulary_json(), "application/json");
   });
   routes.get("/api/change-scale", [](const httplib::Request&, httplib::Response& response) {
     send_json(response, 200, change_scale_json());
   });
-  routes.post("/api/explain", [](const httplib::Request& request, httplib::Response& response) {
-    const tools::phrase_explanation explanation = tools::explain_phrase(request.body);
-    response.set_content(tools::format_explanation_json(explanation), "application/json");
-  });
+  routes.post(
+      "/api/explain", with_bounded_body(settings.max_json_bytes, [](const httplib::Request&,
+                                                                    const std::string& body,
+                                                                    httplib::Response& response) {
+        const tools::phrase_explanation explanation = tools::explain_phrase(body);
+        response.set_content(tools::format_explanation_json(explanation), "application/json");
+      }));
 }
 
 std::string image_list_json(const image_store& store) {
@@ -337,10 +342,12 @@ void send_pixel(httplib::Response& response, const render_request& parsed,
 
 }  // namespace
 
-image_request_handler with_image_request(const image_store& store, image_request_action action) {
-  return [&store, action = std::move(action)](const httplib::Request& request,
-                                              httplib::Response& response) {
-    const parsed_request parsed = parse_render_request(request.body);
+body_reading_handler with_image_request(const image_store& store, size_t body_limit,
+                                        image_request_action action) {
+  return with_bounded_body(body_limit, [&store, action = std::move(action)](
+                                           const httplib::Request&, const std::string& body,
+                                           httplib::Response& response) {
+    const parsed_request parsed = parse_render_request(body);
     if (!parsed.error.empty()) {
       send_error(response, 400, parsed.error,
                  {parsed.unknown_member ? "unknown_member" : "", parsed.member});
@@ -356,7 +363,7 @@ image_request_handler with_image_request(const image_store& store, image_request
       return;
     }
     action(response, parsed.request, *image);
-  };
+  });
 }
 
 void add_routes(httplib::Server& server, image_store& store, const route_settings& settings) {
@@ -364,21 +371,24 @@ void add_routes(httplib::Server& server, image_store& store, const route_setting
   add_error_answers(server);
   route_table routes(server);
   add_page_route(routes);
-  add_word_routes(routes);
+  add_word_routes(routes, settings);
   add_image_routes(routes, store);
   routes.post("/api/render",
-              with_image_request(store, [&store, &settings](httplib::Response& response,
-                                                            const render_request& parsed,
-                                                            const stored_image& image) {
-                send_render(response, parsed, image, store, settings);
-              }));
-  routes.post("/api/download", with_image_request(store, [&settings](httplib::Response& response,
-                                                                     const render_request& parsed,
-                                                                     const stored_image& image) {
-                send_download(response, parsed, image, settings);
-              }));
-  routes.post("/api/pixel", with_image_request(store, send_pixel));
-  routes.post("/api/copy-as", with_image_request(store, send_copy_texts));
+              with_image_request(
+                  store, settings.max_json_bytes,
+                  [&store, &settings](httplib::Response& response, const render_request& parsed,
+                                      const stored_image& image) {
+                    send_render(response, parsed, image, store, settings);
+                  }));
+  routes.post(
+      "/api/download",
+      with_image_request(store, settings.max_json_bytes,
+                         [&settings](httplib::Response& response, const render_request& parsed,
+                                     const stored_image& image) {
+                           send_download(response, parsed, image, settings);
+                         }));
+  routes.post("/api/pixel", with_image_request(store, settings.max_json_bytes, send_pixel));
+  routes.post("/api/copy-as", with_image_request(store, settings.max_json_bytes, send_copy_texts));
   routes.get("/api/presets", [&settings](const httplib::Request&, httplib::Response& response) {
     send_json(response, 200, preset_list_json(settings.preset_folder));
   });

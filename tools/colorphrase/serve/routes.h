@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "serve/bounded_body.h"
 #include "serve/image_store.h"
 #include "serve/request_checks.h"
 
@@ -28,12 +29,13 @@ struct route_settings {
 
 struct render_request;
 
-// A route whose body is a render request (image, phrase, tone, mimic, ...): the body is read and
-// the image looked up once, for every such route, and refusals answered alike.
+// A route whose body is a render request (image, phrase, tone, mimic, ...): the body is read (up
+// to `body_limit`) and the image looked up once, for every such route, and refusals answered
+// alike.
 using image_request_action =
     std::function<void(httplib::Response&, const render_request&, const stored_image&)>;
-using image_request_handler = std::function<void(const httplib::Request&, httplib::Response&)>;
-image_request_handler with_image_request(const image_store& store, image_request_action action);
+body_reading_handler with_image_request(const image_store& store, size_t body_limit,
+                                        image_request_action action);
 
 // Registers every route, the checks every request passes first (Host, Origin, body size) and the
 // headers every answer carries. `store` and `settings` must outlive the server.

@@ -1,24 +1,18 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "serve/upload_body.h"
 
-namespace colorphrase::serve {
+#include <utility>
 
-std::string limit_text(size_t bytes) {
-  return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB"
-                             : std::to_string(bytes >> 10) + " KiB";
-}
+#include "serve/bounded_body.h"
+
+namespace colorphrase::serve {
 
 upload_body read_upload_body(const httplib::Request& request, const httplib::ContentReader& reader,
                              size_t limit) {
   upload_body body;
-  bool too_large = false;
-  auto append = [&](const char* data, size_t length) {
-    if (length > limit - body.bytes.size()) {
-      too_large = true;
-      return false;
-    }
-    body.bytes.append(data, length);
-    return true;
+  bounded_body collected(limit);
+  auto append = [&collected](const char* data, size_t length) {
+    return collected.append(data, length);
   };
   bool read = false;
   if (request.is_multipart_form_data()) {
@@ -34,14 +28,14 @@ upload_body read_upload_body(const httplib::Request& request, const httplib::Con
             have_file = true;
             body.file_name = header.filename;
           }
-          if (keeping) body.bytes.clear();
+          if (keeping) collected.clear();
           return true;
         },
         [&](const char* data, size_t length) { return !keeping || append(data, length); });
   } else {
     read = reader(append);
   }
-  if (too_large) {
+  if (collected.too_large()) {
     body.status = 413;
     body.error = "the file is larger than " + limit_text(limit) +
                  ", the most this server takes (--max-upload-mb)";
@@ -49,7 +43,7 @@ upload_body read_upload_body(const httplib::Request& request, const httplib::Con
     body.status = 400;
     body.error = "the upload could not be read to its end";
   }
-  if (body.status != 200) body.bytes.clear();
+  if (body.status == 200) body.bytes = std::move(collected.bytes());
   return body;
 }
 

@@ -21,7 +21,4 @@ struct upload_body {
 upload_body read_upload_body(const httplib::Request& request, const httplib::ContentReader& reader,
                              size_t limit);
 
-// "1 MiB", "64 KiB": a limit as messages show it.
-std::string limit_text(size_t bytes);
-
 }  // namespace colorphrase::serve
