@@ -30,9 +30,9 @@ inline void effect_light(F& r, F& g, F& b, S s, const color_rule&) {
   // The steps with one float and 1 or 0.5 are single-precision ones (simd/lanes.h).
   const S a_up = narrow(0.4 * widen(s));
   const S k_up = 1.0f - a_up;
-  auto toward_white = [k_up](F c) {
-    return narrow(1.0 - (1.0 - widen(c)) * wide_like<F>(widen(k_up)));
-  };
+  // Referred to: a copy in the closure is a double for every lane, which GCC keeps in memory.
+  const double_of<F> k_up_wide = wide_like<F>(widen(k_up));
+  auto toward_white = [&k_up_wide](F c) { return narrow(1.0 - (1.0 - widen(c)) * k_up_wide); };
 
   const S a_down = 0.5f * s;
   const S k_down = 1.0f + a_down;
