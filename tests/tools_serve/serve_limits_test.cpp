@@ -49,6 +49,9 @@ std::string noise_png(int width, int height) {
   return png;
 }
 
+// How a raw client sends a body: with its length, or in chunks.
+enum class framing { length, chunked };
+
 class ServeLimits : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
@@ -78,6 +81,51 @@ class ServeLimits : public ::testing::Test {
   }
 
   std::string head_line() const { return "Host: 127.0.0.1:" + std::to_string(server_->port()); }
+
+  // A request of its own, hidden in a body: the server must never answer it.
+  std::string hidden_request() const {
+    return "GET /api/images HTTP/1.1\r\n" + head_line() + "\r\n\r\n";
+  }
+
+  // A request as a raw client sends it: with a Content-Length and then the body (unless it is
+  // not `finished`), or in chunks of 4 KiB ending with the empty one (when it is `finished`).
+  std::string raw_request(const std::string& method, const std::string& path,
+                          const std::string& headers, framing sent, const std::string& body,
+                          bool finished) const {
+    std::string request = method + " " + path + " HTTP/1.1\r\n" + head_line() + "\r\n" + headers;
+    if (sent == framing::length) {
+      request += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+      return finished ? request + body : request;
+    }
+    request += "Transfer-Encoding: chunked\r\n\r\n";
+    constexpr size_t piece = 4096;
+    for (size_t at = 0; at < body.size(); at += piece) {
+      const std::string chunk = body.substr(at, piece);
+      char size[16];
+      std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+      request += size + chunk + "\r\n";
+    }
+    return finished ? request + "0\r\n\r\n" : request;
+  }
+
+  // Sends `request` on a connection of its own, from a thread (a server that stops reading must
+  // not stall the test), and returns the answer, or all that comes until the server closes.
+  std::string exchange(const std::string& request, bool until_closed) const {
+    const int fd = connect_to(server_->port());
+    if (fd < 0) return "";
+    std::thread sender([fd, &request] {
+      for (size_t at = 0; at < request.size();) {
+        const ssize_t n = send(fd, request.data() + at, request.size() - at, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+      }
+    });
+    std::string answer = until_closed ? read_until_closed(fd, 8) : read_answer(fd);
+    shutdown(fd, SHUT_RDWR);
+    sender.join();
+    close(fd);
+    return answer;
+  }
 
   std::unique_ptr<server_process> server_;
 };
@@ -196,7 +244,6 @@ TEST_F(ServeLimits, UploadsOfAnyContentTypeAreTakenUpToTheLimit) {
 // The connection then closes: what is left of the body is never read as a request of its own.
 TEST_F(ServeLimits, JsonBodiesAreRefusedOnceTheyPassTheLimit) {
   constexpr size_t limit = 64u << 10;
-  enum class framing { length, chunked };
   struct body_case {
     const char* path;
     const char* type;
@@ -221,42 +268,14 @@ TEST_F(ServeLimits, JsonBodiesAreRefusedOnceTheyPassTheLimit) {
                              std::to_string(c.bytes);
     // Taken: valid JSON or a phrase, padded with blanks to the size. Refused: a request of its
     // own, which must never be answered.
-    const std::string start = c.status == 413
-                                  ? "GET /api/images HTTP/1.1\r\n" + head_line() + "\r\n\r\n"
+    const std::string start = c.status == 413 ? hidden_request()
                               : c.path == std::string("/api/explain")
                                   ? "Make the reds more vivid."
                                   : R"({"width": 16, "phrase": "Make the reds more vivid."})";
-    std::string body = start + std::string(c.bytes - start.size(), ' ');
-    const int fd = connect_to(server_->port());
-    ASSERT_GE(fd, 0);
-    std::string request =
-        "POST " + std::string(c.path) + " HTTP/1.1\r\n" + head_line() +
-        "\r\nContent-Type: " + c.type + "\r\n" +
-        (c.sent == framing::length ? "Content-Length: " + std::to_string(c.bytes) + "\r\n\r\n"
-                                   : std::string("Transfer-Encoding: chunked\r\n\r\n"));
-    if (c.sent == framing::length && c.finished) request += body;
-    if (c.sent == framing::chunked) {
-      constexpr size_t piece = 4096;
-      for (size_t at = 0; at < body.size(); at += piece) {
-        const std::string chunk = body.substr(at, piece);
-        char size[16];
-        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
-        request += size + chunk + "\r\n";
-      }
-      if (c.finished) request += "0\r\n\r\n";
-    }
-    // Sent from a thread: a server that stops reading must not stall the test.
-    std::thread sender([fd, &request] {
-      for (size_t at = 0; at < request.size();) {
-        const ssize_t n = send(fd, request.data() + at, request.size() - at, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        at += static_cast<size_t>(n);
-      }
-    });
-    const std::string answer = c.status == 413 ? read_until_closed(fd, 8) : read_answer(fd);
-    shutdown(fd, SHUT_RDWR);
-    sender.join();
-    close(fd);
+    const std::string request =
+        raw_request("POST", c.path, "Content-Type: " + std::string(c.type) + "\r\n", c.sent,
+                    start + std::string(c.bytes - start.size(), ' '), c.finished);
+    const std::string answer = exchange(request, c.status == 413);
     const bool as_expected = answer.rfind("HTTP/1.1 " + std::to_string(c.status), 0) == 0;
     EXPECT_TRUE(as_expected) << what << ": " << answer.substr(0, 300);
     if (!as_expected || c.status != 413) continue;
@@ -267,6 +286,38 @@ TEST_F(ServeLimits, JsonBodiesAreRefusedOnceTheyPassTheLimit) {
     EXPECT_EQ(refusal.value("error", ""), "the request body is larger than 64 KiB") << what;
     EXPECT_EQ(refusal.value("code", ""), "too_large") << what;
     EXPECT_NE(answer.find("Connection: close"), std::string::npos) << what;
+    EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << what << ": " << answer;
+  }
+  EXPECT_TRUE(preview_answered());
+}
+
+// A route that takes no body answers without reading one, however long it is and whether or not
+// it ends, and closes the connection: nothing of the body is read as a request of its own.
+TEST_F(ServeLimits, BodiesOfRoutesThatTakeNoneAreNeverRead) {
+  struct unread_case {
+    const char* method;
+    const char* path;
+    framing sent;
+    int status;
+  };
+  const unread_case cases[] = {
+      {"PUT", "/api/images", framing::chunked, 405},
+      {"DELETE", "/api/render", framing::chunked, 405},
+      {"POST", "/api/presets", framing::chunked, 405},
+      {"POST", "/api/nothing", framing::chunked, 404},
+      {"PATCH", "/a/b", framing::chunked, 404},
+      {"GET", "/api/images", framing::length, 200},
+      {"OPTIONS", "/", framing::length, 405},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.method) + " " + c.path;
+    // 8 MiB in chunks that never end; the hidden request alone with a length.
+    const std::string body =
+        hidden_request() + (c.sent == framing::chunked ? std::string(8u << 20, ' ') : "");
+    const std::string answer =
+        exchange(raw_request(c.method, c.path, "", c.sent, body, c.sent == framing::length), true);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(c.status), 0), 0u)
+        << what << ": " << answer.substr(0, 300);
     EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << what << ": " << answer;
   }
   EXPECT_TRUE(preview_answered());

@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <cstdlib>
 #include <utility>
 
 #include "serve/error_answer.h"
@@ -28,6 +29,13 @@ void refuse_oversized_body(httplib::Response& response, size_t limit) {
   send_error(response, 413, "the request body is larger than " + limit_text(limit));
 }
 
+void leave_body_unread(const httplib::Request& request, httplib::Response& response) {
+  const bool has_body =
+      request.has_header("Transfer-Encoding") ||
+      std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) != 0;
+  if (has_body) response.set_header("Connection", "close");
+}
+
 body_reading_handler with_bounded_body(size_t limit, body_handler handler) {
   return [limit, handler = std::move(handler)](const httplib::Request& request,
                                                httplib::Response& response,
@@ -35,7 +43,7 @@ body_reading_handler with_bounded_body(size_t limit, body_handler handler) {
     // A multipart form holds neither JSON nor a phrase: the route sees an empty body, as it
     // always has, and the parts are left unread.
     if (request.is_multipart_form_data()) {
-      response.set_header("Connection", "close");
+      leave_body_unread(request, response);
       handler(request, std::string(), response);
       return;
     }

@@ -39,6 +39,10 @@ std::string limit_text(size_t bytes);
 // The 413 for a body over `limit`; the connection closes, since the rest is never read.
 void refuse_oversized_body(httplib::Response& response, size_t limit);
 
+// For an answer given without reading the request's body: when there is one (a length or
+// chunks), the connection closes after the answer, or the rest would be read as the next request.
+void leave_body_unread(const httplib::Request& request, httplib::Response& response);
+
 // A route that reads its whole body (JSON, a phrase) and gets it once it has arrived within
 // `limit`; a body over it is refused as soon as that is known.
 using body_handler =

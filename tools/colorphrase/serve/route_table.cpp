@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "serve/bounded_body.h"
 #include "serve/error_answer.h"
 
 namespace colorphrase::serve {
@@ -16,31 +17,54 @@ void route_table::note(const std::string& path, std::initializer_list<const char
 }
 
 void route_table::answer_other_methods() const {
-  using registrar =
-      httplib::Server& (httplib::Server::*)(const std::string&, httplib::Server::Handler);
-  const std::pair<const char*, registrar> methods[] = {
-      {"GET", &httplib::Server::Get},       {"POST", &httplib::Server::Post},
-      {"PUT", &httplib::Server::Put},       {"PATCH", &httplib::Server::Patch},
-      {"DELETE", &httplib::Server::Delete}, {"OPTIONS", &httplib::Server::Options},
+  using plain = httplib::Server& (httplib::Server::*)(const std::string&, httplib::Server::Handler);
+  using reading = httplib::Server& (httplib::Server::*)(const std::string&,
+                                                        httplib::Server::HandlerWithContentReader);
+  // The methods that may carry a body are answered through a content reader, which the library
+  // calls before it reads the body: these answers never read it.
+  const std::pair<const char*, plain> plain_methods[] = {
+      {"GET", &httplib::Server::Get},
+      {"OPTIONS", &httplib::Server::Options},
+  };
+  const std::pair<const char*, reading> reading_methods[] = {
+      {"POST", &httplib::Server::Post},
+      {"PUT", &httplib::Server::Put},
+      {"PATCH", &httplib::Server::Patch},
+      {"DELETE", &httplib::Server::Delete},
+  };
+  auto unread = [](httplib::Server::Handler answer) {
+    return
+        [answer = std::move(answer)](const httplib::Request& request, httplib::Response& response,
+                                     const httplib::ContentReader&) {
+          leave_body_unread(request, response);
+          answer(request, response);
+        };
   };
   for (const known_path& known : paths_) {
     std::string allow;
     for (const std::string& method : known.methods) allow += (allow.empty() ? "" : ", ") + method;
-    for (const auto& [method, add] : methods) {
-      if (std::find(known.methods.begin(), known.methods.end(), method) != known.methods.end())
-        continue;
-      (server_.*add)(known.path, [allow, is_known = known.is_known](const httplib::Request& request,
-                                                                    httplib::Response& response) {
-        if (is_known != nullptr && !is_known(request.path)) {
-          send_error(response, 404, "no such page");
-          return;
-        }
-        response.set_header("Allow", allow);
-        send_error(response, 405,
-                   request.method + " is not answered here; this path takes " + allow);
-      });
-    }
+    const httplib::Server::Handler answer = [allow, is_known = known.is_known](
+                                                const httplib::Request& request,
+                                                httplib::Response& response) {
+      if (is_known != nullptr && !is_known(request.path)) {
+        send_error(response, 404, "no such page");
+        return;
+      }
+      response.set_header("Allow", allow);
+      send_error(response, 405, request.method + " is not answered here; this path takes " + allow);
+    };
+    auto takes = [&known](const char* method) {
+      return std::find(known.methods.begin(), known.methods.end(), method) != known.methods.end();
+    };
+    for (const auto& [method, add] : plain_methods)
+      if (!takes(method)) (server_.*add)(known.path, answer);
+    for (const auto& [method, add] : reading_methods)
+      if (!takes(method)) (server_.*add)(known.path, unread(answer));
   }
+  for (const auto& [method, add] : reading_methods)
+    (server_.*add)(".*", unread([](const httplib::Request&, httplib::Response& response) {
+                     send_error(response, 404, "no such page");
+                   }));
 }
 
 }  // namespace colorphrase::serve

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,14 +28,20 @@ class route_table {
     server_.Get(path, std::move(handler));
     note(path, {"GET", "HEAD"}, is_known);
   }
+  // A POST route reads its body itself, as it arrives (else the library would read a chunked
+  // body whole, however long).
   template <typename Handler>
   void post(const std::string& path, Handler handler) {
+    static_assert(std::is_invocable_v<Handler, const httplib::Request&, httplib::Response&,
+                                      const httplib::ContentReader&>,
+                  "a POST route takes a content reader");
     server_.Post(path, std::move(handler));
     note(path, {"POST"}, nullptr);
   }
 
   // Any other method on a registered path is a 405 that names the methods it takes, not a 404
-  // that says the path is unknown. Called once, after every route.
+  // that says the path is unknown; a method that may carry a body on an unknown path is a 404.
+  // Neither reads the body. Called once, after every route.
   void answer_other_methods() const;
 
  private:

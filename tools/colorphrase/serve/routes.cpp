@@ -84,6 +84,8 @@ void add_request_checks(httplib::Server& server, const image_store& store,
       refuse_oversized_body(response, limit);
       return httplib::Server::HandlerResponse::Handled;
     }
+    // Only POST routes read a body; the library leaves any other request's body unread.
+    if (request.method != "POST") leave_body_unread(request, response);
     return httplib::Server::HandlerResponse::Unhandled;
   });
   server.set_post_routing_handler(finish_range_headers);
