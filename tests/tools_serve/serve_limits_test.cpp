@@ -288,11 +288,22 @@ TEST_F(ServeLimits, JsonBodiesAreRefusedOnceTheyPassTheLimit) {
     EXPECT_NE(answer.find("Connection: close"), std::string::npos) << what;
     EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << what << ": " << answer;
   }
+  // A client that asks before sending (curl does for large bodies) is refused at once instead
+  // of invited to send; one within the limit is invited (and sends at once all the same).
+  for (const size_t bytes : {limit + 1, limit}) {
+    const std::string asked =
+        exchange(raw_request("POST", "/api/render", "Expect: 100-continue\r\nConnection: close\r\n",
+                             framing::length, std::string(bytes, ' '), bytes <= limit),
+                 true);
+    EXPECT_EQ(asked.rfind(bytes > limit ? "HTTP/1.1 413" : "HTTP/1.1 100", 0), 0u)
+        << bytes << ": " << asked.substr(0, 300);
+  }
   EXPECT_TRUE(preview_answered());
 }
 
 // A route that takes no body answers without reading one, however long it is and whether or not
-// it ends, and closes the connection: nothing of the body is read as a request of its own.
+// it ends, and closes the connection: nothing of the body is read as a request of its own. So
+// does a request refused before any route sees it.
 TEST_F(ServeLimits, BodiesOfRoutesThatTakeNoneAreNeverRead) {
   struct unread_case {
     const char* method;
@@ -320,6 +331,15 @@ TEST_F(ServeLimits, BodiesOfRoutesThatTakeNoneAreNeverRead) {
         << what << ": " << answer.substr(0, 300);
     EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << what << ": " << answer;
   }
+  // Nor is the body of a request refused for its Host (a page that rebound its name to this
+  // machine) read as a request that names this server.
+  const std::string foreign =
+      "POST /api/render HTTP/1.1\r\nHost: rebound.example:" + std::to_string(server_->port()) +
+      "\r\nContent-Length: " + std::to_string(hidden_request().size()) + "\r\n\r\n" +
+      hidden_request();
+  const std::string refused = exchange(foreign, true);
+  EXPECT_EQ(refused.rfind("HTTP/1.1 403", 0), 0u) << refused.substr(0, 300);
+  EXPECT_EQ(refused.find("HTTP/1.1", 1), std::string::npos) << refused;
   EXPECT_TRUE(preview_answered());
 }
 

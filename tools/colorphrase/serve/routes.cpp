@@ -66,28 +66,43 @@ size_t body_limit(const httplib::Request& request, const image_store& store,
   return settings.max_json_bytes;
 }
 
-// Host, Origin and the announced body size, before any route sees the request.
+// Host, Origin and the announced body size: the answer to a request refused before any route
+// sees it (true), whose body is then never read.
+bool refused_early(const httplib::Request& request, httplib::Response& response,
+                   const image_store& store, const route_settings& settings) {
+  const std::string refusal = refusal_reason(request, settings.address);
+  if (!refusal.empty()) {
+    leave_body_unread(request, response);
+    send_error(response, 403, refusal);
+    return true;
+  }
+  keep_ranges_where_honoured(request);
+  const size_t limit = body_limit(request, store, settings);
+  if (request.has_header("Content-Length") &&
+      std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) > limit) {
+    refuse_oversized_body(response, limit);
+    return true;
+  }
+  return false;
+}
+
 void add_request_checks(httplib::Server& server, const image_store& store,
                         const route_settings& settings) {
   server.set_default_headers(security_headers());
-  server.set_pre_routing_handler([&store, &settings](const httplib::Request& request,
-                                                     httplib::Response& response) {
-    const std::string refusal = refusal_reason(request, settings.address);
-    if (!refusal.empty()) {
-      send_error(response, 403, refusal);
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    keep_ranges_where_honoured(request);
-    const size_t limit = body_limit(request, store, settings);
-    if (request.has_header("Content-Length") &&
-        std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) > limit) {
-      refuse_oversized_body(response, limit);
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    // Only POST routes read a body; the library leaves any other request's body unread.
-    if (request.method != "POST") leave_body_unread(request, response);
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
+  // A client that asks before sending its body (Expect: 100-continue, as curl does for large
+  // ones) gets the refusal at once instead of an invitation to send it.
+  server.set_expect_100_continue_handler(
+      [&store, &settings](const httplib::Request& request, httplib::Response& response) {
+        return refused_early(request, response, store, settings) ? response.status : 100;
+      });
+  server.set_pre_routing_handler(
+      [&store, &settings](const httplib::Request& request, httplib::Response& response) {
+        if (refused_early(request, response, store, settings))
+          return httplib::Server::HandlerResponse::Handled;
+        // Only POST routes read a body; the library leaves any other request's body unread.
+        if (request.method != "POST") leave_body_unread(request, response);
+        return httplib::Server::HandlerResponse::Unhandled;
+      });
   server.set_post_routing_handler(finish_range_headers);
 }
 
