@@ -61,6 +61,18 @@ inline void hand_back_unknown(__mmask16 lanes, __m512i colour, int first, uint32
   missing += __builtin_popcount(lanes);
 }
 
+// Writes the bytes of a block of 16 pixels that `written` selects (all within its 48 bytes) as
+// a 32-byte and a 16-byte store. One 64-byte store would overlap the next block's load by 16
+// bytes even with those bytes masked off, and where the destination is the source (a band
+// adjusted in place) the processor then holds that load until the store, and so this block's
+// gather, is done: the blocks' gathers no longer overlap.
+inline void store_block_bytes(uint8_t* d, __mmask64 written, __m512i bytes) {
+  _mm256_mask_storeu_epi8(d, static_cast<__mmask32>(written),
+                          _mm512_maskz_extracti64x4_epi64(0xf, bytes, 0));
+  _mm_mask_storeu_epi8(d + 32, static_cast<__mmask16>(written >> 32),
+                       _mm512_maskz_extracti32x4_epi32(0xf, bytes, 2));
+}
+
 inline __m512i gather_kept(const uint32_t* words, __mmask16 valid, __m512i colour) {
   typedef uint32_t colour_lanes __attribute__((vector_size(64)));
   const auto index =
@@ -138,7 +150,7 @@ int read_kept_interleaved(const uint32_t* words, const uint8_t* source, uint8_t*
     __mmask64 written = first_bytes(3 * block.pixels);
     if (!block.all_known)
       written &= _mm512_movepi8_mask(pixel_bytes(_mm512_movm_epi32(block.known)));
-    _mm512_mask_storeu_epi8(d, written, pixel_bytes(block.word));
+    store_block_bytes(d, written, pixel_bytes(block.word));
   }
 #elif defined(__AVX2__)
   // Eight pixels are six words.

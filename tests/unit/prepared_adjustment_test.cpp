@@ -324,6 +324,7 @@ TEST_F(KeptColourBlocks, GiveTheOnePixelBytes) {
       {kept_layout::rows, 23},
       {kept_layout::rows, 33},
       {kept_layout::rows, 1100},
+      {kept_layout::rows_in_place, 16},
       {kept_layout::rows_in_place, 22},
       {kept_layout::rows_in_place, 1100},
       {kept_layout::slots, 17},
