@@ -87,11 +87,10 @@ int main(int argc, char* argv[]) {
     }
     pass.emplace(settings.mimic ? settings.mimic->data() : nullptr,
                  settings.tone ? settings.tone->data() : nullptr, phrase ? &text : nullptr);
-    // On one thread a job's pages share their colours: each is computed once for the whole
-    // job, with the bytes of computing it every time. Several threads filling that table at
-    // once spend more than it saves (a photograph page on 4 threads: 0.19 s against 0.13 s), so
-    // there each call keeps its own memo.
-    if (threads > 1 || !pass->keep_colours_across_calls())
+    // A job's pages share their colours: each is computed once for the whole job, on whichever
+    // thread meets it first, with the bytes of computing it every time (two photograph pages:
+    // 0.081 s against 0.094 s with a memo per call on 4 threads, 0.116 against 0.150 on 2).
+    if (!pass->keep_colours_across_calls())
       log_message(log_level::debug, "colours are computed afresh on every band");
     if (phrase) {
       const size_t read =
