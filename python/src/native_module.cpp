@@ -167,9 +167,10 @@ class adjustment_pass {
                                             phrase_ ? &text_ : nullptr);
     // On one thread, the images of one Adjustment share their colours: each is computed once
     // (the bytes of computing it every time), in at most 64 MiB taken as colours are first
-    // seen. Several threads filling that table at once spend more than it saves on a new image
-    // (page faults and shared cache lines: 0.09 s against 0.034 s for a 29 Mpx photograph on 4
-    // threads), so calls on threads use a pass of their own without it.
+    // seen. Several threads filling that table at once still spend more than it saves on a new
+    // image (a 34 Mpx photograph on 4 threads: 33.5 ms against 26.5 ms, mostly waiting on the
+    // table's words, where a call's memo stays in cache; a second call 12 ms against 28 ms), so
+    // calls on threads use a pass of their own without it.
     const char* again = phrase_ ? phrase_->c_str() : nullptr;
     kept_pass_ = std::make_unique<prepared_pass>(mimic_ ? mimic_->data() : nullptr,
                                                  tone_ ? tone_->data() : nullptr,
