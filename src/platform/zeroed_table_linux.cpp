@@ -4,10 +4,10 @@
 // it then puts a page of its own in its place, and the system must drop the old mapping from
 // every core that runs the process, interrupting each one. A table read before it is written
 // pays that for most of its pages, and with several threads on several cores (above all in a
-// virtual machine) those interrupts took most of the time: the CUPS filter's first photograph
-// page on 4 threads spent 27 % of its processor time sending them and waiting for them. In a shared
-// mapping the first touch, read or write, gives the page its own memory, writable at once, so
-// no later store needs the system. A child made by fork() shares the table; a table's words
+// virtual machine) the interrupts cost more than the table saved: the CUPS filter on 4 threads
+// spent 27 % of its processor time sending them and waiting for them. In a shared mapping the
+// first touch, read or write, gives the page its own memory, writable at once, so no later
+// store needs the system. A child made by fork() shares the table; a table's words
 // only ever take the one value its owner would store, so the two keep the same results.
 #include <sys/mman.h>
 
